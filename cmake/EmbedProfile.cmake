@@ -1,0 +1,14 @@
+# Compiles the operator profile into a small library, so the launcher needs no file beside it.
+get_filename_component(_profile "${LAUNCHER_PROFILE}" ABSOLUTE)
+if(NOT EXISTS "${_profile}")
+    message(FATAL_ERROR "Operator profile not found: ${_profile}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_profile}")
+
+file(READ "${_profile}" _hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," PROFILE_BYTES "${_hex}")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/embedded_profile.cpp.in"
+               "${CMAKE_BINARY_DIR}/generated/embedded_profile.cpp" @ONLY)
+
+add_library(launcher_profile STATIC "${CMAKE_BINARY_DIR}/generated/embedded_profile.cpp")
+target_include_directories(launcher_profile PUBLIC "${CMAKE_SOURCE_DIR}/src")

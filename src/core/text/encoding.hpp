@@ -1,0 +1,27 @@
+#pragma once
+// Text encodings. Inside the core, text is UTF-8 in std::string; it becomes UTF-16 or the
+// system ANSI code page (the profile's, CP936 by default) only where a record, a cipher or a
+// peer asks for that form.
+
+#include <string>
+#include <string_view>
+
+#include "core/common/bytes.hpp"
+
+namespace launcher::text {
+
+// Invalid input sequences become U+FFFD; conversion never fails.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// UTF-16 little-endian code units as bytes, and back (an odd final byte is dropped).
+Bytes Utf16LeBytes(std::u16string_view utf16);
+std::u16string Utf16FromLeBytes(ByteView bytes);
+
+// The system ANSI code page. Characters the code page lacks become '?', as the Windows
+// conversion does by default; bytes that are not valid in the code page become U+FFFD.
+// Throws SettingError for a code page name the system does not know.
+std::string Utf8ToAnsi(std::string_view utf8, std::string_view codepage);
+std::string AnsiToUtf8(std::string_view ansi, std::string_view codepage);
+
+}  // namespace launcher::text

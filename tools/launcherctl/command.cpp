@@ -1,0 +1,79 @@
+#include "command.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "core/common/error.hpp"
+
+namespace launcherctl {
+
+Args::Args(std::vector<std::string> words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() > 2 && word.rfind("--", 0) == 0) {
+            const bool has_value = i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0;
+            options_[word.substr(2)] = has_value ? words[++i] : std::string();
+        } else if (word == "-o" && i + 1 < words.size()) {
+            options_["output"] = words[++i];
+        } else {
+            positional_.push_back(word);
+        }
+    }
+}
+
+std::string Args::Positional(std::size_t index, const char* what) const {
+    if (index >= positional_.size()) throw UsageError(std::string("missing ") + what);
+    return positional_[index];
+}
+
+std::optional<std::string> Args::Option(const std::string& name) const {
+    const auto it = options_.find(name);
+    if (it == options_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string Args::RequireOption(const std::string& name) const {
+    auto value = Option(name);
+    if (!value || value->empty()) throw UsageError("missing --" + name);
+    return *value;
+}
+
+const launcher::profile::Profile& Args::Profile() const {
+    const auto path = Option("profile");
+    if (!path) return launcher::profile::Profile::Embedded();
+    if (!loaded_) loaded_ = launcher::profile::Profile::Parse(ReadFile(*path));
+    return *loaded_;
+}
+
+namespace {
+std::map<std::string, Command>& Registry() {
+    static std::map<std::string, Command> registry;
+    return registry;
+}
+}  // namespace
+
+bool RegisterCommand(Command command) {
+    const std::string name = command.name;
+    Registry().emplace(name, std::move(command));
+    return true;
+}
+
+const std::map<std::string, Command>& Commands() { return Registry(); }
+
+std::string ReadAllStdin() {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    return buffer.str();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw launcher::IoError("cannot open " + path);
+    std::string data{std::istreambuf_iterator<char>(file), {}};
+    if (file.bad()) throw launcher::IoError("cannot read " + path);
+    return data;
+}
+
+}  // namespace launcherctl

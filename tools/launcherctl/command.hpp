@@ -1,0 +1,57 @@
+#pragma once
+// launcherctl commands register themselves by name; main() dispatches on the first words.
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/profile/profile.hpp"
+
+namespace launcherctl {
+
+// Wrong or missing arguments: main() prints the message and the command's usage, exits 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Positional words and "--name value" options (a "--name" followed by another option or by
+// nothing is a flag with an empty value).
+class Args {
+public:
+    Args(std::vector<std::string> words);
+
+    const std::vector<std::string>& Positional() const { return positional_; }
+    std::string Positional(std::size_t index, const char* what) const;
+    std::optional<std::string> Option(const std::string& name) const;
+    std::string RequireOption(const std::string& name) const;
+    bool Flag(const std::string& name) const { return options_.count(name) != 0; }
+
+    // The profile named by --profile, or the one compiled in.
+    const launcher::profile::Profile& Profile() const;
+
+private:
+    std::vector<std::string> positional_;
+    std::map<std::string, std::string> options_;
+    mutable std::optional<launcher::profile::Profile> loaded_;
+};
+
+struct Command {
+    std::string name;   // one or two words: "pack", "cipher encrypt-string"
+    std::string usage;  // the arguments, for the help text
+    std::function<int(const Args&)> run;
+};
+
+// Called from a static initialiser in each command's source file.
+bool RegisterCommand(Command command);
+const std::map<std::string, Command>& Commands();
+
+// Standard input read whole, in binary.
+std::string ReadAllStdin();
+// Whole file, in binary; throws launcher::IoError naming the path.
+std::string ReadFile(const std::string& path);
+
+}  // namespace launcherctl
