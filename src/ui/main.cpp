@@ -1,0 +1,3 @@
+#include "ui/app/startup.hpp"
+
+int main(int argc, char** argv) { return launcher::ui::RunLauncher(argc, argv); }
