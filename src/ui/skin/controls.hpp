@@ -1,15 +1,92 @@
 #pragma once
-// Skinned controls the controller works with. The skin reader creates them by class name.
+// Skinned controls the controller works with. The skin reader creates them by class name; the
+// built-in layout of a launcher without a skin uses the same classes.
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "ui/app/application.hpp"
 
 namespace launcher::ui {
+
+// The process-wide controller reference the controls call; empty until the controller exists.
+IuApplication* Application();
+void SetApplication(IuApplication* application);
 
 // Status label: every one in the launcher window shows the controller's status lines.
 class TuInfLable : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit TuInfLable(QWidget* parent = nullptr);
+};
+
+// The server tree: read-only, selection always visible, no root lines, no border.
+class TuTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TuTreeView(QWidget* parent = nullptr);
+};
+
+class TuResolutionCombobox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+};
+
+class TuIDEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+};
+
+class TuPWEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TuPWEdit(QWidget* parent = nullptr);
+};
+
+// A button whose click makes one controller call. With `guard`, the button is disabled while
+// the call runs, so a second click cannot start it twice.
+class TuCommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    TuCommandButton(void (IuApplication::*command)(), bool guard, QWidget* parent = nullptr);
+
+private:
+    void Run();
+    void (IuApplication::*command_)();
+    bool guard_;
+};
+
+class TuStartBtton : public TuCommandButton {
+    Q_OBJECT
+public:
+    explicit TuStartBtton(QWidget* parent = nullptr)
+        : TuCommandButton(&IuApplication::StartGame, true, parent) {}
+};
+
+class TuRegisterButton : public TuCommandButton {
+    Q_OBJECT
+public:
+    explicit TuRegisterButton(QWidget* parent = nullptr)
+        : TuCommandButton(&IuApplication::ShowNewAccount, false, parent) {}
+};
+
+class TuConfigButton : public TuCommandButton {
+    Q_OBJECT
+public:
+    explicit TuConfigButton(QWidget* parent = nullptr)
+        : TuCommandButton(&IuApplication::ShowGameSetting, false, parent) {}
+};
+
+// Without a controller it closes the window that holds it.
+class TuCloseButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TuCloseButton(QWidget* parent = nullptr);
 };
 
 }  // namespace launcher::ui

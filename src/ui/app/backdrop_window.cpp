@@ -1,0 +1,108 @@
+#include "ui/app/backdrop_window.hpp"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "ui/app/client_app.hpp"
+#include "ui/skin/main_form.hpp"
+
+namespace launcher::ui {
+
+TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title,
+                                                   TuClientApp* controller)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      controller_(controller) {
+    setObjectName("TSplashForm_Login_VeskM2");
+    setWindowTitle(title);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    resize(714, 344);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) BringLauncherToFront();
+            });
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &TSplashForm_Login_VeskM2::TimerTimer);
+    timer_.start();
+}
+
+void TSplashForm_Login_VeskM2::SetMainForm(TMainForm* form) {
+    main_form_ = form;
+    connect(form, &TMainForm::DragMoved, this, &TSplashForm_Login_VeskM2::FollowMainForm);
+}
+
+void TSplashForm_Login_VeskM2::AlginMainForm() {
+    if (following_ || !main_form_ || !main_form_->SkinLoaded()) return;
+    main_form_->move(pos());
+    main_form_->raise();
+}
+
+void TSplashForm_Login_VeskM2::FollowMainForm() {
+    if (!main_form_) return;
+    following_ = true;  // our own move must not push the launcher window back
+    setGeometry(main_form_->geometry());
+    following_ = false;
+    UpdateForm();
+}
+
+void TSplashForm_Login_VeskM2::UpdateForm() {
+    if (true_color_) update();
+}
+
+void TSplashForm_Login_VeskM2::BringLauncherToFront() {
+    AlginMainForm();
+    if (main_form_ && main_form_->isVisible()) main_form_->raise();
+    for (const QPointer<QWidget>& dialog : front_dialogs_) {
+        if (dialog && dialog->isVisible()) dialog->raise();
+    }
+}
+
+void TSplashForm_Login_VeskM2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (main_form_) main_form_->show();
+    AlginMainForm();
+}
+
+void TSplashForm_Login_VeskM2::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    AlginMainForm();
+}
+
+void TSplashForm_Login_VeskM2::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    AlginMainForm();
+}
+
+void TSplashForm_Login_VeskM2::mousePressEvent(QMouseEvent* event) {
+    drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TSplashForm_Login_VeskM2::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - drag_offset_);
+}
+
+void TSplashForm_Login_VeskM2::paintEvent(QPaintEvent*) {
+    if (!true_color_ || !main_form_) return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (QObject* child : main_form_->children()) {
+        const auto* image = qobject_cast<QLabel*>(child);
+        if (!image || image->property("Tag").toInt() != kBackdropImageTag) continue;
+        const QPixmap picture = image->pixmap();
+        if (!picture.isNull()) painter.drawPixmap(image->pos(), picture);
+    }
+}
+
+void TSplashForm_Login_VeskM2::TimerTimer() {
+    if (controller_ && controller_->TakeConnectPending()) controller_->ConnectSelectedServer();
+}
+
+}  // namespace launcher::ui
