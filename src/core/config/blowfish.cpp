@@ -1,0 +1,168 @@
+// OpenSSL gives the Blowfish block function; the stream framing (CBC, 8-bit CFB for short texts,
+// swapped final blocks for a partial one) is the one the peers use and is ours.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include "core/config/blowfish.hpp"
+
+#include <openssl/blowfish.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+
+#include "core/common/error.hpp"
+#include "core/config/base64.hpp"
+#include "core/text/encoding.hpp"
+
+namespace launcher::config {
+
+namespace {
+
+constexpr std::size_t kBlock = 8;
+constexpr std::size_t kMaxRawKey = 56;
+
+using Block = std::array<std::uint8_t, kBlock>;
+
+class BlockCipher {
+  public:
+    explicit BlockCipher(std::string_view password) {
+        const Bytes key = BlowfishKey(password);
+        BF_set_key(&key_, static_cast<int>(key.size()), key.data());
+    }
+    Block Encrypt(const Block& in) const { return Apply(in, BF_ENCRYPT); }
+    Block Decrypt(const Block& in) const { return Apply(in, BF_DECRYPT); }
+
+  private:
+    Block Apply(const Block& in, int direction) const {
+        Block out{};
+        BF_ecb_encrypt(in.data(), out.data(), &key_, direction);
+        return out;
+    }
+    BF_KEY key_{};
+};
+
+Block Xor(const Block& a, const Block& b) {
+    Block out{};
+    for (std::size_t i = 0; i < kBlock; ++i)
+        out[i] = a[i] ^ b[i];
+    return out;
+}
+
+Block Load(ByteView bytes, std::size_t offset) {
+    Block out{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kBlock, out.begin());
+    return out;
+}
+
+void Append(Bytes& out, const std::uint8_t* data, std::size_t count) {
+    out.insert(out.end(), data, data + count);
+}
+
+// 8-bit CFB: texts shorter than one block keep their length.
+Bytes Cfb8(const BlockCipher& cipher, ByteView in, Block reg, bool encrypt) {
+    Bytes out;
+    for (const std::uint8_t byte : in) {
+        const std::uint8_t result = byte ^ cipher.Encrypt(reg)[0];
+        std::rotate(reg.begin(), reg.begin() + 1, reg.end());
+        reg[kBlock - 1] = encrypt ? result : byte;
+        out.push_back(result);
+    }
+    return out;
+}
+
+Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
+    if (plain.size() < kBlock)
+        return Cfb8(cipher, plain, chain, true);
+    const std::size_t rest = plain.size() % kBlock;
+    const std::size_t whole = plain.size() / kBlock - (rest != 0 ? 1 : 0);
+    Bytes out;
+    for (std::size_t i = 0; i < whole; ++i) {
+        chain = cipher.Encrypt(Xor(chain, Load(plain, i * kBlock)));
+        Append(out, chain.data(), kBlock);
+    }
+    if (rest == 0)
+        return out;
+    // The last whole block and the partial one swap places, so no filler bytes are needed.
+    const Block x = cipher.Encrypt(Xor(chain, Load(plain, whole * kBlock)));
+    Block mixed = x;
+    std::copy_n(plain.end() - static_cast<std::ptrdiff_t>(rest), rest, mixed.begin());
+    const Block y = cipher.Encrypt(Xor(chain, mixed));
+    Append(out, y.data(), kBlock);
+    Append(out, x.data(), rest);
+    return out;
+}
+
+Bytes DecryptBody(const BlockCipher& cipher, ByteView body, Block chain) {
+    if (body.size() < kBlock)
+        return Cfb8(cipher, body, chain, false);
+    const std::size_t rest = body.size() % kBlock;
+    const std::size_t whole = body.size() / kBlock - (rest != 0 ? 1 : 0);
+    Bytes out;
+    for (std::size_t i = 0; i < whole; ++i) {
+        const Block c = Load(body, i * kBlock);
+        const Block p = Xor(cipher.Decrypt(c), chain);
+        Append(out, p.data(), kBlock);
+        chain = c;
+    }
+    if (rest == 0)
+        return out;
+    const Block mixed = Xor(cipher.Decrypt(Load(body, whole * kBlock)), chain);
+    Block x = mixed;
+    std::copy_n(body.end() - static_cast<std::ptrdiff_t>(rest), rest, x.begin());
+    const Block p = Xor(cipher.Decrypt(x), chain);
+    Append(out, p.data(), kBlock);
+    Append(out, mixed.data(), rest);
+    return out;
+}
+
+}  // namespace
+
+Bytes BlowfishKey(std::string_view password) {
+    if (password.empty())
+        throw CipherError("empty Blowfish password");
+    Bytes units = text::Utf16LeBytes(text::Utf8ToUtf16(password));
+    if (units.size() <= kMaxRawKey)
+        return units;
+    Bytes digest(SHA_DIGEST_LENGTH);
+    SHA1(units.data(), units.size(), digest.data());
+    return digest;
+}
+
+Bytes EncryptStream(ByteView plain, std::string_view password) {
+    BlowfishIv iv{};
+    if (RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) {
+        throw CipherError("no random bytes for the Blowfish IV");
+    }
+    return EncryptStreamWithIv(plain, password, iv);
+}
+
+Bytes EncryptStreamWithIv(ByteView plain, std::string_view password, const BlowfishIv& iv) {
+    const BlockCipher cipher(password);
+    if (plain.empty())
+        return {};
+    Bytes out(iv.begin(), iv.end());
+    const Bytes body = EncryptBody(cipher, plain, iv);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes DecryptStream(ByteView cipher_text, std::string_view password) {
+    const BlockCipher cipher(password);
+    if (cipher_text.size() <= kBlock)
+        return {};
+    return DecryptBody(cipher, cipher_text.subspan(kBlock), Load(cipher_text, 0));
+}
+
+std::string EncryptString(std::string_view text, std::string_view password) {
+    return EncryptBuffer(text::Utf16LeBytes(text::Utf8ToUtf16(text)), password);
+}
+
+std::string DecryptString(std::string_view base64, std::string_view password) {
+    const Bytes plain = DecryptStream(Base64Decode(base64), password);
+    return text::Utf16ToUtf8(text::Utf16FromLeBytes(plain));
+}
+
+std::string EncryptBuffer(ByteView bytes, std::string_view password) {
+    return Base64Encode(EncryptStream(bytes, password));
+}
+
+}  // namespace launcher::config
