@@ -1,0 +1,53 @@
+#include "core/catalogue/modinfo.hpp"
+
+#include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/substitution.hpp"
+#include "core/common/error.hpp"
+
+namespace launcher::catalogue {
+
+namespace {
+
+TModDateItem ReadMod(const Json& mod) {
+    return TModDateItem{
+        .id = ReadText(mod, "id"),
+        .name = ReadText(mod, "name"),
+        .logo = ReadText(mod, "logo"),
+        .srvlist = ReadText(mod, "srvlist"),
+        .operid = ReadText(mod, "operid"),
+        .winURL = ReadText(mod, "winURL"),
+        .noticeURL = ReadText(mod, "noticeURL"),
+        .homeURL = ReadText(mod, "homeURL"),
+        .helpURL = ReadText(mod, "helpURL"),
+    };
+}
+
+}  // namespace
+
+bool TModinfo::InitModinfo(std::string_view text) {
+    if (text.empty())
+        return false;
+    auto document = ParseJson(text);
+    if (!document)
+        document = ParseJson(SubstitutionDecode(text));
+    if (!document)
+        return false;
+
+    resURL = ReadText(*document, "resURL");
+    resVer = ReadText(*document, "resVer");
+    refer = ReadText(*document, "refer");
+    urlsuffix = ReadInt32(*document, "urlsuffix");
+    currVersion = ReadInt32(*document, "currVersion");
+    reviewVersion = ReadInt32(*document, "reviewVersion");
+
+    const Json* mods = FindMember(*document, "modData");
+    if (!mods)
+        throw FormatError("the mod information has no \"modData\"");
+    if (!mods->is_array())
+        throw FormatError("\"modData\" of the mod information is not an array");
+    if (!mods->empty())
+        ModeItemAray = ReadMod(mods->front());
+    return true;
+}
+
+}  // namespace launcher::catalogue
