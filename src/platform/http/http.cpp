@@ -1,0 +1,49 @@
+#include "platform/http/http.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/http/curl_transfer.hpp"
+
+namespace launcher::platform {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResult::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (SameName(key, name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+Http::Http(HttpOptions options) : options_(std::move(options)) {}
+
+HttpResult Http::Get(const std::string& url) const {
+    CurlTransfer transfer(options_, url);
+    std::string body;
+    transfer.SetBodySink([&body](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+    });
+    HttpResult result = transfer.Perform();
+    result.body = std::move(body);
+    return result;
+}
+
+HttpResult Http::Head(const std::string& url) const {
+    CurlTransfer transfer(options_, url);
+    curl_easy_setopt(transfer.Handle(), CURLOPT_NOBODY, 1L);
+    return transfer.Perform();
+}
+
+}  // namespace launcher::platform

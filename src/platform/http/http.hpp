@@ -1,0 +1,81 @@
+#pragma once
+// HTTP client over libcurl. Every call runs one blocking transfer on the calling thread, so a
+// worker thread can run it while the UI thread waits; failures come back as values.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace launcher::platform {
+
+// The browser the catalogue and update requests introduce themselves as.
+inline constexpr std::string_view kLauncherUserAgent =
+    "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0";
+
+struct HttpOptions {
+    std::string user_agent{kLauncherUserAgent};  // empty: no User-Agent header
+    bool no_cache = true;  // asks caches not to answer ("Cache-Control" and "Pragma: no-cache")
+    std::chrono::milliseconds connect_timeout{10'000};
+    // Whole transfer of a document or a HEAD request; zero for none.
+    std::chrono::milliseconds document_timeout{30'000};
+    // Downloads to a file have no whole-transfer limit (packages are large); they give up when
+    // nothing arrives for this long.
+    std::chrono::seconds stall_timeout{30};
+    long max_redirects = 5;
+    // Checked while a transfer runs; set it from any thread to end the transfer.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct HttpResult {
+    int status = 0;     // status of the final response; 0 when none arrived
+    std::string error;  // why the transfer failed; empty when it ran to its end
+    bool cancelled = false;
+    std::string body;                                          // documents only
+    std::vector<std::pair<std::string, std::string>> headers;  // of the final response
+    std::int64_t resumed_from = 0;  // downloads: bytes of the file kept before this transfer
+
+    // The transfer ran to its end and the final status is below 400.
+    bool Ok() const { return error.empty() && status > 0 && status < 400; }
+    // First header of that name, without regard to case.
+    std::optional<std::string> Header(std::string_view name) const;
+};
+
+// Whole-file counts: a resumed download starts at the kept bytes and its total includes them.
+struct TransferProgress {
+    std::int64_t done = 0;
+    std::int64_t total = -1;  // -1 while the size is unknown
+};
+using ProgressCallback = std::function<void(const TransferProgress&)>;
+
+struct DownloadOptions {
+    // Continue from the end of an existing file with a byte range. A server that answers with
+    // the whole file instead makes the download start over.
+    bool resume = false;
+    ProgressCallback on_progress;  // called on the transferring thread for each received chunk
+};
+
+class Http {
+  public:
+    explicit Http(HttpOptions options = {});
+
+    HttpResult Get(const std::string& url) const;
+    HttpResult Head(const std::string& url) const;
+    // Writes the body of a 2xx answer to `target` as it arrives; other answers leave the file
+    // as it was.
+    HttpResult Download(const std::string& url, const std::filesystem::path& target,
+                        const DownloadOptions& download = {}) const;
+
+    const HttpOptions& Options() const { return options_; }
+
+  private:
+    HttpOptions options_;
+};
+
+}  // namespace launcher::platform

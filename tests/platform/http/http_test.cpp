@@ -1,0 +1,246 @@
+#include "platform/http/http.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace launcher::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Payload() {
+    std::string data;
+    for (int i = 0; i < 5000; ++i)
+        data += static_cast<char>('a' + i % 26);
+    return data;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void Put(const fs::path& path, std::string_view data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+// A local server on 127.0.0.1 and a free port, with one route per behaviour under test.
+class HttpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server_.Get("/doc", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            user_agent_ = req.get_header_value("User-Agent");
+            cache_control_ = req.get_header_value("Cache-Control");
+            res.set_content("目录 document", "application/json; charset=utf-8");
+        });
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("late", "text/plain");
+        });
+        server_.Get("/file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Payload(), "application/octet-stream");
+        });
+        // Answers every request with the whole file and status 200, Range or not.
+        server_.Get("/no-range", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 200;
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](std::size_t, httplib::DataSink& sink) {
+                                                 const std::string data = Payload();
+                                                 sink.write(data.data(), data.size());
+                                                 sink.done();
+                                                 return true;
+                                             });
+        });
+        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/file");
+            res.set_content(std::string(3000, 'r'), "text/plain");
+        });
+        server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    return sink.write("0123456789", 10);
+                });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        folder_ = fs::temp_directory_path() /
+                  ("http_test_" + std::to_string(port_) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+        fs::remove_all(folder_);
+    }
+
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    fs::path folder_;
+    std::mutex mutex_;
+    std::string user_agent_, cache_control_;
+};
+
+TEST_F(HttpTest, GetReturnsBodyWithBrowserAgentAndNoCache) {
+    const HttpResult result = Http().Get(Url("/doc"));
+    EXPECT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, "目录 document");
+    EXPECT_EQ(result.Header("content-type"), "application/json; charset=utf-8");
+    std::lock_guard lock(mutex_);
+    EXPECT_EQ(user_agent_, kLauncherUserAgent);
+    EXPECT_EQ(cache_control_, "no-cache");
+}
+
+TEST_F(HttpTest, FailuresComeBackAsValues) {
+    // A bound socket that never listens: connecting to its port is refused.
+    const int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    HttpOptions quick;
+    quick.document_timeout = std::chrono::milliseconds(300);
+    const struct {
+        const char* what;
+        HttpResult result;
+        int status;
+        bool transfer_error;
+    } cases[] = {
+        {"not found", Http().Get(Url("/missing")), 404, false},
+        {"refused", Http().Get(refused), 0, true},
+        {"time-out", Http(quick).Get(Url("/slow")), 0, true},
+        {"other scheme", Http().Get("file:///etc/hostname"), 0, true},
+        {"head not found", Http().Head(Url("/missing")), 404, false},
+    };
+    ::close(socket_fd);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.result.Ok()) << c.what;
+        EXPECT_EQ(c.result.status, c.status) << c.what;
+        EXPECT_EQ(!c.result.error.empty(), c.transfer_error) << c.what << ": " << c.result.error;
+        EXPECT_FALSE(c.result.cancelled) << c.what;
+    }
+}
+
+TEST_F(HttpTest, HeadReportsTheSizeWithoutABody) {
+    const HttpResult result = Http().Head(Url("/file"));
+    EXPECT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.Header("Content-Length"), std::to_string(Payload().size()));
+    EXPECT_TRUE(result.body.empty());
+}
+
+TEST_F(HttpTest, DownloadResumesWithARangeAndCountsTheWholeFile) {
+    const fs::path target = folder_ / "file.bin";
+    Put(target, Payload().substr(0, 1200));
+    std::vector<TransferProgress> seen;
+    DownloadOptions options;
+    options.resume = true;
+    options.on_progress = [&seen](const TransferProgress& p) { seen.push_back(p); };
+
+    const HttpResult result = Http().Download(Url("/file"), target, options);
+    EXPECT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.status, 206);
+    EXPECT_EQ(result.resumed_from, 1200);
+    EXPECT_EQ(ReadAll(target), Payload());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.front().done, 1200);
+    EXPECT_EQ(seen.back().done, 5000);
+    EXPECT_EQ(seen.back().total, 5000);
+}
+
+TEST_F(HttpTest, DownloadStartsOverWhenTheServerIgnoresTheRange) {
+    const fs::path target = folder_ / "file.bin";
+    Put(target, "stale bytes that must not stay in front");
+    DownloadOptions options;
+    options.resume = true;
+    TransferProgress last;
+    options.on_progress = [&last](const TransferProgress& p) { last = p; };
+
+    const HttpResult result = Http().Download(Url("/no-range"), target, options);
+    EXPECT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.resumed_from, 0);
+    EXPECT_EQ(ReadAll(target), Payload());
+    EXPECT_EQ(last.done, 5000);
+}
+
+TEST_F(HttpTest, DownloadCountsOnlyTheFinalBodyOfARedirect) {
+    const fs::path target = folder_ / "file.bin";
+    std::int64_t most = 0;
+    DownloadOptions options;
+    options.on_progress = [&most](const TransferProgress& p) { most = std::max(most, p.done); };
+    const HttpResult result = Http().Download(Url("/moved"), target, options);
+    EXPECT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(ReadAll(target), Payload());
+    EXPECT_EQ(most, 5000);
+}
+
+TEST_F(HttpTest, ErrorAnswerLeavesThePartialFileAlone) {
+    const fs::path target = folder_ / "file.bin";
+    Put(target, "partial");
+    DownloadOptions options;
+    options.resume = true;
+    const HttpResult result = Http().Download(Url("/missing"), target, options);
+    EXPECT_EQ(result.status, 404);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(ReadAll(target), "partial");
+}
+
+TEST_F(HttpTest, CancelFlagEndsATransferFromTheProgressCallback) {
+    std::atomic<bool> cancel{false};
+    HttpOptions http_options;
+    http_options.cancel = &cancel;
+    DownloadOptions options;
+    options.on_progress = [&cancel](const TransferProgress& p) {
+        if (p.done >= 100)
+            cancel = true;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const HttpResult result =
+        Http(http_options).Download(Url("/endless"), folder_ / "endless.bin", options);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(HttpTest, CancelFlagSetFromAnotherThreadEndsADocument) {
+    std::atomic<bool> cancel{false};
+    HttpOptions options;
+    options.cancel = &cancel;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const HttpResult result = Http(options).Get(Url("/slow"));
+    canceller.join();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.error, "cancelled");
+}
+
+}  // namespace
+}  // namespace launcher::platform
