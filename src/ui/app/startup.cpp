@@ -1,12 +1,130 @@
 #include "ui/app/startup.hpp"
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "core/app/controller_rules.hpp"
+#include "core/config/appended_config.hpp"
+#include "platform/instance/instance_lock.hpp"
+#include "ui/app/backdrop_window.hpp"
+#include "ui/app/client_app.hpp"
+#include "ui/app/instance_activation.hpp"
+#include "ui/app/quit_signals.hpp"
+#include "ui/app/setting_dialog.hpp"
+#include "ui/skin/controls.hpp"
+#include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
 
+namespace {
+
+// What a failed depth switch reports; the window system here cannot change the depth.
+constexpr long kDepthChangeFailed = -1;
+
+std::filesystem::path OwnExecutable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+// A 24-bit X11 visual stores 32 bits per pixel.
+bool DisplayIsTrueColor() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return !screen || screen->depth() >= 24;
+}
+
+void EnsureTrueColor() {
+    if (DisplayIsTrueColor()) return;
+    QMessageBox box(QMessageBox::NoIcon, QString(),
+                    QString::fromStdString(app::TrueColorFailureMessage(kDepthChangeFailed)),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+int Fail(const std::filesystem::path& executable, const std::exception& error) {
+    const bool unconfigured = dynamic_cast<const config::NotConfiguredError*>(&error) != nullptr;
+    std::fprintf(stderr, "launcher: %s%s: %s\n", executable.c_str(),
+                 unconfigured ? " is not a configured launcher (pack it with launcherctl pack)"
+                              : ": cannot read its configuration",
+                 error.what());
+    return 1;
+}
+
+}  // namespace
+
 int RunLauncher(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    // The backdrop window is the main window; the loop ends only on the controller's request.
+    app.setQuitOnLastWindowClosed(false);
+    const profile::Profile& profile = profile::Profile::Embedded();
+    const std::filesystem::path executable = OwnExecutable();
+
+    config::TExecutableStructure record;
+    try {
+        record = config::ReadExecutableStructure(executable.string(),
+                                                 config::ConfigKeys::FromProfile(profile));
+    } catch (const std::exception& error) {
+        return Fail(executable, error);
+    }
+    const QString title = QString::fromStdString(record.Title);
+    QGuiApplication::setApplicationDisplayName(title);
+
+    const std::filesystem::path runtime = platform::RuntimeDirectory();
+    std::optional<platform::InstanceLock> lock =
+        platform::InstanceLock::TryAcquire(record.Title, runtime);
+    if (!lock) {
+        ActivateRunningInstance(
+            QString::fromStdString(platform::ActivationSocketPath(record.Title, runtime)));
+        return 0;
+    }
+    EnsureTrueColor();
+
+    std::unique_ptr<TuClientApp> controller;
+    try {
+        controller = std::make_unique<TuClientApp>(TuClientApp::Environment{
+            executable, QDir::tempPath().toStdString(), &profile});
+    } catch (const std::exception& error) {
+        return Fail(executable, error);
+    }
+    SetApplication(controller.get());
+
+    QDir::setCurrent(QString::fromStdString(executable.parent_path().string()));
+
+    TSplashForm_Login_VeskM2 backdrop(title, controller.get());
+    InstanceActivationServer activation(
+        QString::fromStdString(lock->ActivationSocket().string()), [&backdrop] {
+            backdrop.showNormal();
+            backdrop.raise();
+            backdrop.activateWindow();
+            backdrop.BringLauncherToFront();
+        });
+
+    TMainForm form;
+    form.BuildDefaultLayout(title);
+    form.SetSkinLoaded(true);
+    backdrop.SetMainForm(&form);
+    backdrop.setGeometry(form.geometry());
+    backdrop.SetTrueColor(DisplayIsTrueColor());
+    controller->SetMainForm(&form);
+    controller->Open();
+
+    TFrmSetting setting_dialog(CurrentDisplayModes(), &form);
+    controller->SetSettingDialog(&setting_dialog);
+    backdrop.SetFrontDialogs({&setting_dialog});
+
+    QObject::connect(controller.get(), &TuClientApp::EndRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    QuitOnTerminationSignals(&app, [&app] { app.quit(); });
+
+    backdrop.show();
+    backdrop.UpdateForm();
+    const int code = app.exec();
+    SetApplication(nullptr);
+    controller.reset();  // saves the settings file
+    return code;
 }
 
 }  // namespace launcher::ui

@@ -1,6 +1,7 @@
 #include "ui/skin/controls.hpp"
 
-#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <exception>
 
 namespace launcher::ui {
@@ -19,12 +20,53 @@ TuInfLable::TuInfLable(QWidget* parent) : QLabel(parent) {
     setPalette(p);
 }
 
+namespace {
+
+constexpr int kServerRole = Qt::UserRole + 1;
+
+class ServerTreeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QColor colour;
+        if (!index.parent().isValid()) {
+            colour = QColor(255, 255, 0);
+        } else if (const auto* server = static_cast<const catalogue::TServerItem*>(
+                       index.data(kServerRole).value<void*>())) {
+            colour = server->Active ? QColor(0, 255, 0) : QColor(255, 0, 0);
+        }
+        if (colour.isValid()) {
+            option->palette.setColor(QPalette::Text, colour);
+            option->palette.setColor(QPalette::HighlightedText, colour);
+        }
+        if (option->state & QStyle::State_Selected) option->font.setBold(true);
+    }
+};
+
+}  // namespace
+
 TuTreeView::TuTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRootIsDecorated(false);
     setFrameShape(QFrame::NoFrame);
+    setItemDelegate(new ServerTreeDelegate(this));
 }
+
+void TuTreeView::SetServer(QTreeWidgetItem* node, const catalogue::TServerItem* server) {
+    node->setData(0, kServerRole,
+                  QVariant::fromValue(static_cast<void*>(const_cast<catalogue::TServerItem*>(server))));
+}
+
+const catalogue::TServerItem* TuTreeView::ServerOf(const QTreeWidgetItem* node) {
+    if (!node) return nullptr;
+    return static_cast<const catalogue::TServerItem*>(node->data(0, kServerRole).value<void*>());
+}
+
+const catalogue::TServerItem* TuTreeView::SelectedServer() const { return ServerOf(currentItem()); }
 
 TuPWEdit::TuPWEdit(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);

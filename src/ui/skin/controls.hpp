@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/catalogue/server_item.hpp"
 #include "ui/app/application.hpp"
 
 namespace launcher::ui {
@@ -23,11 +24,17 @@ public:
     explicit TuInfLable(QWidget* parent = nullptr);
 };
 
-// The server tree: read-only, selection always visible, no root lines, no border.
+// The server tree: read-only, selection always visible, no root lines, no border. Groups are
+// drawn yellow, servers lime while active and red otherwise, the selected node bold.
 class TuTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TuTreeView(QWidget* parent = nullptr);
+
+    // The server a node shows; the controller clears the tree before the servers go.
+    void SetServer(QTreeWidgetItem* node, const catalogue::TServerItem* server);
+    static const catalogue::TServerItem* ServerOf(const QTreeWidgetItem* node);
+    const catalogue::TServerItem* SelectedServer() const;
 };
 
 class TuResolutionCombobox : public QComboBox {

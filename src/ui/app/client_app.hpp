@@ -1,0 +1,134 @@
+#pragma once
+// TuClientApp: the launcher's controller. Owns the catalogue root, the gate link and the
+// timers; runs the one-shot start-up task; answers the skinned controls' commands; writes the
+// status lines. Work that is more than wiring lives in the core.
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "core/catalogue/server_info.hpp"
+#include "core/config/exe_structure.hpp"
+#include "core/profile/profile.hpp"
+#include "core/settings/launcher_settings.hpp"
+#include "ui/app/application.hpp"
+
+class QAbstractButton;
+class QLineEdit;
+
+namespace launcher::ui {
+
+class TMainForm;
+class TuTreeView;
+class TuResolutionCombobox;
+class TFrmSetting;
+
+class TuClientApp : public QObject, public IuApplication {
+    Q_OBJECT
+public:
+    struct Environment {
+        std::filesystem::path executable;   // the launcher's own file, carrying its configuration
+        std::filesystem::path temp_folder;  // where the settings file lives
+        const profile::Profile* profile = nullptr;
+    };
+
+    // Reads the appended configuration and the settings file. Throws when the configuration
+    // cannot be read: the launcher then ends.
+    explicit TuClientApp(Environment environment, QObject* parent = nullptr);
+    // Saves the settings file.
+    ~TuClientApp() override;
+
+    // IuApplication
+    void StartGame() override;
+    void CloseLauncher() override;
+    void ShowNewAccount() override;
+    void ShowChangePassword() override;
+    void ShowGetBackPassword() override;
+    void OpenURL(const QString& address) override;
+    void ShowGameSetting() override;
+    void Repair() override;
+    void DropDownResolution() override;
+    void ShowPhoneRegAccount() override;
+    void SetLoginPasswd() override;
+
+    // Binds the launcher window's controls; called once the window is built.
+    void SetMainForm(TMainForm* form);
+    void SetSettingDialog(TFrmSetting* dialog) { setting_dialog_ = dialog; }
+    // Arms the start-up task and fills the account box.
+    void Open();
+
+    void Print(TMessageType kind, const QString& text);
+    void FillServerTree();
+    bool CheckServerInfo();
+    void LoadSettings();
+    void SaveSettings();
+    void LoadResolutionList();
+    void SetLoginButtonsEnabled(bool enabled);
+
+    // The backdrop's timer consumes the connect-pending flag and connects to the selection.
+    bool TakeConnectPending();
+    void ConnectSelectedServer();
+
+    bool CheckVer() const { return at_check_ver_; }
+    catalogue::TServerInfo& ServerInfo() { return *server_info_; }
+    const config::TExecutableStructure& ExeInfo() const { return exe_info_; }
+    settings::SettingsValues& Settings() { return settings_; }
+
+signals:
+    // The event loop should end: confirmed close, game started, self-update installed.
+    void EndRequested();
+    // A server list document arrived on the worker thread; applied on the UI thread.
+    void ServerListReceived(QString text);
+
+private:
+    void StartupTick();
+    void PhoneCountdownTick();
+    std::optional<std::string> FetchModInfo(const std::string& address);
+    bool ApplyModInfo(const std::string& body);
+    void DownLoadSrvList(const std::string& address);
+    void ApplyServerList(const QString& text);
+    void ApplyDisplayDefaults();
+    void CentreDialog(QWidget* dialog) const;
+
+    void LocateGameClient();
+    void DoHttp();
+    bool UpdateMySelf();
+    void CreateDesktopShortcut();
+    void RegisterDownIfNeedFiles();
+    void UpdateSysFiles();
+    void UpdateBgFiles();
+    void ConnectServer(const catalogue::TServerItem& server);
+    void DisconnectGate();
+
+    Environment environment_;
+    config::TExecutableStructure exe_info_;
+    settings::SettingsValues settings_;
+    std::unique_ptr<catalogue::TServerInfo> server_info_;
+
+    bool at_check_ver_ = true;
+    bool connect_pending_ = false;
+    bool login_mode_ = false;
+    std::uint8_t code_ = 0;
+    std::uint32_t phone_tick_count_ = 0;
+
+    QTimer timer_;
+    QTimer mini_timer_;
+    QPointer<TMainForm> main_form_;
+    QPointer<TuTreeView> tree_view_;
+    QPointer<TuResolutionCombobox> resolution_combobox_;
+    QPointer<QLineEdit> edit_id_;
+    QPointer<QLineEdit> edit_pw_;
+    QPointer<QAbstractButton> phone_btn_;
+    QPointer<QAbstractButton> login_exchange_;
+    TFrmSetting* setting_dialog_ = nullptr;
+
+    std::atomic<bool> cancel_transfers_{false};
+    std::thread server_list_worker_;
+};
+
+}  // namespace launcher::ui

@@ -1,0 +1,75 @@
+#include "ui/app/setting_dialog.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace launcher::ui {
+
+TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidget* parent)
+    : QDialog(parent, Qt::Tool), size_list_(settings::DisplayModeList(modes)) {
+    setObjectName("FrmSetting");
+    setWindowTitle("游戏设置");
+    chkMainI_ = new QCheckBox("经典界面", this);
+    chkMainI_->setChecked(true);
+    chkMainI_->setEnabled(false);
+    chkWindow_ = new QCheckBox("窗口模式", this);
+    chkVBlank_ = new QCheckBox("垂直同步", this);
+    chk3D_ = new QCheckBox("3D加速", this);
+    for (QCheckBox* box : {chkWindow_, chkVBlank_, chk3D_}) box->setChecked(true);
+    auto* label = new QLabel("分辨率", this);
+    label->setObjectName("LabelDisplaySize");
+    cbbScreenSize_ = new QComboBox(this);
+    cbbScreenSize_->setObjectName("cbbScreenSize");
+    for (const std::string& size : size_list_) cbbScreenSize_->addItem(QString::fromStdString(size));
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton("确定", QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton("取消", QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(chkMainI_, 0, 0);
+    layout->addWidget(chkWindow_, 0, 1);
+    layout->addWidget(chkVBlank_, 1, 0);
+    layout->addWidget(chk3D_, 1, 1);
+    layout->addWidget(label, 2, 0);
+    layout->addWidget(cbbScreenSize_, 2, 1);
+    layout->addWidget(buttons, 3, 0, 1, 2);
+}
+
+void TFrmSetting::LoadConfig(const settings::SettingsValues& values) {
+    settings::GameSettingChoices choices;
+    settings::LoadConfig(values, size_list_, choices);
+    chkWindow_->setChecked(choices.window_checked);
+    chkVBlank_->setChecked(choices.vblank_checked);
+    chk3D_->setChecked(choices.do_3d_checked);
+    cbbScreenSize_->setCurrentIndex(choices.size_index);
+}
+
+void TFrmSetting::TakeChoices(settings::SettingsValues& values) const {
+    settings::GameSettingChoices choices;
+    choices.main_interface_checked = chkMainI_->isChecked();
+    choices.window_checked = chkWindow_->isChecked();
+    choices.vblank_checked = chkVBlank_->isChecked();
+    choices.do_3d_checked = chk3D_->isChecked();
+    choices.size_index = cbbScreenSize_->currentIndex();
+    settings::ApplySettingChoices(choices, cbbScreenSize_->currentText().toStdString(), values);
+}
+
+std::vector<settings::DisplayMode> CurrentDisplayModes() {
+    std::vector<settings::DisplayMode> modes;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size() * screen->devicePixelRatio();
+        modes.push_back({size.width(), size.height()});
+    }
+    return modes;
+}
+
+}  // namespace launcher::ui
