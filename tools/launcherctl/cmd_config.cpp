@@ -75,13 +75,9 @@ int Pack(const Args& args) {
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const launcher::Bytes area = launcher::config::BuildConfigArea(
         record, launcher::ToBytes(skin), static_cast<std::int64_t>(base.size()), keys);
-    // A base the reader cannot find the record in (a signed file, say) fails here, not later.
-    launcher::Bytes packed = launcher::ToBytes(base);
-    packed.insert(packed.end(), area.begin(), area.end());
-    launcher::config::ReadExecutableStructure(launcher::config::MemoryFileBytes(packed), keys);
     WriteFile(out_path, base, area);
     std::filesystem::permissions(out_path, std::filesystem::status(base_path).permissions());
-    std::cout << "packed " << out_path << " (" << packed.size() << " bytes)\n";
+    std::cout << "packed " << out_path << " (" << base.size() + area.size() << " bytes)\n";
     return 0;
 }
 

@@ -1,0 +1,195 @@
+// Runs the real launcherctl for pack, inspect, cipher and env write.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "core/common/bytes.hpp"
+#include "core/config/blowfish.hpp"
+#include "core/config/xxtea.hpp"
+#include "core/profile/profile.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcher::Bytes;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+fs::path Temp(const std::string& name) {
+    return fs::path(testing::TempDir()) / ("cfg_" + name);
+}
+
+void Write(const fs::path& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string Quote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// `arguments` are shell words (see Quote); `input` is standard input.
+ToolRun Launcherctl(const std::string& arguments, const std::string& input = "") {
+    Write(Temp("stdin"), input);
+    const std::string command = std::string(LAUNCHERCTL) + ' ' + arguments + " <" +
+                                Quote(Temp("stdin")) + " >" + Quote(Temp("stdout")) + " 2>" +
+                                Quote(Temp("stderr"));
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(Temp("stdout")),
+            Read(Temp("stderr"))};
+}
+
+std::string Profile(const char* section, const char* key) {
+    return launcher::profile::Profile::Embedded().Require(section, key);
+}
+
+// A PE-like base: "MZ", PE header offset 256 at 0x3C, "PE\0\0" at 256, empty certificate entry.
+std::string PeBase() {
+    std::string base(1000, '\x90');
+    base.replace(0, 2, "MZ");
+    base.replace(0x3C, 4, std::string("\x00\x01\x00\x00", 4));
+    base.replace(256, 4, std::string("PE\0\0", 4));
+    base.replace(408, 8, std::string(8, '\0'));
+    return base;
+}
+
+// Appends a gap and a certificate table and points the certificate entry (408/412) at it.
+std::string Sign(std::string file, std::size_t gap, std::uint32_t cert_size) {
+    file.append(gap, '\0');
+    Bytes entry(8);
+    launcher::ByteWriter writer(entry);
+    writer.U32(0, static_cast<std::uint32_t>(file.size()));
+    writer.U32(4, cert_size);
+    file.replace(408, 8, launcher::ToString(entry));
+    return file.append(cert_size, '\xCE');
+}
+
+const nlohmann::json kConfig = {
+    {"Header", "head"},
+    {"Title", "热血传奇"},
+    {"ServerListURL", "http://127.0.0.1:8080/srvlist.json"},
+    {"ServerListURL2", "http://127.0.0.1:8081/srvlist.json"},
+    {"ServerListURL3", std::string(255, 'u')},
+    {"sAppName", "热血传奇登录器"},
+    {"sHomePage", "http://127.0.0.1/"},
+    {"sConfigAddress", "cfg"},
+    {"sGameAddress", "http://127.0.0.1:8080/mods"},
+    {"SignKey", std::string(103, 'k')},
+    {"nGMNum", 2468},
+    {"nGMChannel", -3},
+};
+
+TEST(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
+    const std::string skin = "SKIN DATA \x01\x02";
+    Write(Temp("base"), PeBase());
+    Write(Temp("config.json"), kConfig.dump());
+    Write(Temp("skin"), skin);
+    const ToolRun pack = Launcherctl("pack --launcher " + Quote(Temp("base")) + " --config " +
+                                     Quote(Temp("config.json")) + " --skin " + Quote(Temp("skin")) +
+                                     " -o " + Quote(Temp("packed")));
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    const std::string packed = Read(Temp("packed"));
+    EXPECT_EQ(packed.substr(1000, skin.size()), skin);
+
+    for (const int gap : {-1, 0, 7}) {  // -1: unsigned
+        Write(Temp("launcher"), gap < 0 ? packed : Sign(packed, static_cast<std::size_t>(gap), 64));
+        const ToolRun inspect = Launcherctl("inspect " + Quote(Temp("launcher")));
+        ASSERT_EQ(inspect.status, 0) << inspect.err;
+        nlohmann::json expected = kConfig;
+        expected["SkinOffset"] = 1000;
+        expected["SkinSize"] = skin.size();
+        expected["TailLength"] = gap < 0 ? 0 : gap + 64;
+        EXPECT_EQ(nlohmann::json::parse(inspect.out), expected) << gap;
+    }
+}
+
+TEST(LauncherctlConfig, BadInputFailsWithAReason) {
+    Write(Temp("base"), PeBase());
+    const struct {
+        std::string config;
+        std::string reason;
+    } configs[] = {
+        {R"({"Title":")" + std::string(101, 't') + "\"}", "Title"},
+        {R"({"sAppName":"一二三四五六七八九十十"})", "sAppName"},
+        {R"({"Titel":"x"})", "Titel"},
+        {R"({"nGMNum":"5"})", "nGMNum"},
+        {R"({"nGMChannel":4294967296})", "nGMChannel"},
+        {R"({"SkinOffset":0})", "SkinOffset"},
+        {"[1]", "JSON object"},
+        {"{", "JSON object"},
+    };
+    for (const auto& c : configs) {
+        Write(Temp("bad.json"), c.config);
+        fs::remove(Temp("bad_out"));
+        const ToolRun run = Launcherctl("pack --launcher " + Quote(Temp("base")) + " --config " +
+                                        Quote(Temp("bad.json")) + " -o " + Quote(Temp("bad_out")));
+        EXPECT_NE(run.status, 0) << c.config;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Temp("bad_out"))) << c.config;
+    }
+
+    const ToolRun unconfigured = Launcherctl("inspect " + Quote(Temp("base")));
+    EXPECT_NE(unconfigured.status, 0);
+    EXPECT_NE(unconfigured.err.find("not a configured launcher"), std::string::npos);
+    EXPECT_NE(Launcherctl("inspect " + Quote(Temp("missing"))).status, 0);
+    EXPECT_NE(Launcherctl("inspect").status, 0);
+}
+
+TEST(LauncherctlConfig, CipherCommandsAgreeWithTheCodec) {
+    const std::string password = Profile("blowfish", "skin_password");
+    const std::string text = "服务器 key-1";
+    const ToolRun encrypted =
+        Launcherctl("cipher encrypt-string --password skin_password", text + "\n");
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(launcher::config::DecryptString(encrypted.out.substr(0, encrypted.out.size() - 1),
+                                              password),
+              text);
+    const ToolRun decrypted = Launcherctl("cipher decrypt-string --password skin_password",
+                                          launcher::config::EncryptString(text, password) + "\r\n");
+    EXPECT_EQ(decrypted.out, text + "\n");
+
+    const std::string binary("\x00\xff\x10 stream of bytes\x01", 21);
+    const ToolRun stream = Launcherctl("cipher encrypt-stream --password skin_password", binary);
+    EXPECT_EQ(launcher::ToString(
+                  launcher::config::DecryptStream(launcher::ToBytes(stream.out), password)),
+              binary);
+    const Bytes cipher = launcher::config::EncryptStream(launcher::ToBytes(binary), password);
+    EXPECT_EQ(
+        Launcherctl("cipher decrypt-stream --password skin_password", launcher::ToString(cipher))
+            .out,
+        binary);
+
+    for (const char* bad : {"cipher encrypt-string --password no_such_key", "cipher encrypt-string",
+                            "cipher decrypt-string --password skin_password"}) {
+        EXPECT_NE(Launcherctl(bad, "%%% not base64").status, 0) << bad;
+    }
+}
+
+TEST(LauncherctlConfig, EnvWriteEnciphersTheJsonText) {
+    const std::string json = R"({"modlist":"http://127.0.0.1/","title":"热血"})";
+    ASSERT_EQ(Launcherctl("env write " + Quote(Temp("env.json")), json).status, 0);
+    const Bytes cipher = launcher::config::XxteaEncrypt(
+        launcher::ToBytes(json), launcher::ToBytes(Profile("envjson", "key")));
+    EXPECT_EQ(Read(Temp("env.json")), "4meJnPyl" + launcher::ToString(cipher));
+    EXPECT_NE(Launcherctl("env write " + Quote(Temp("env2.json")), "{not json").status, 0);
+    EXPECT_FALSE(fs::exists(Temp("env2.json")));
+}
+
+}  // namespace
