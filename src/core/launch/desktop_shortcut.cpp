@@ -1,0 +1,91 @@
+#include "core/launch/desktop_shortcut.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include "core/launch/client_location.hpp"
+
+namespace launcher::launch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// String values of desktop entries escape backslashes and control characters, so a title
+// cannot start a new key line.
+std::string EscapeValue(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// One quoted argument of the Exec key, before the string escaping of the whole value.
+std::string QuoteExecArgument(std::string_view argument) {
+    std::string out = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string DesktopEntryText(const fs::path& target, std::string_view title) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           EscapeValue(title) +
+           "\n"
+           "Comment=" +
+           EscapeValue(title) +
+           "\n"
+           "Exec=" +
+           EscapeValue(QuoteExecArgument(target.string())) +
+           "\n"
+           "Path=" +
+           EscapeValue(target.parent_path().string()) +
+           "\n"
+           "Terminal=false\n";
+}
+
+ShortcutResult CreateDesktopShortcut(const fs::path& desktop_folder, const fs::path& target,
+                                     std::string_view title) {
+    if (!IsPlainFileName(title))
+        return ShortcutResult::kUnsafeName;
+    const fs::path file = desktop_folder / (std::string(title) + ".desktop");
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(file, error)))
+        return ShortcutResult::kExists;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << DesktopEntryText(target, title);
+        if (!out.flush())
+            return ShortcutResult::kFailed;
+    }
+    // Desktops start only entries their owner may execute.
+    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add, error);
+    return ShortcutResult::kCreated;
+}
+
+}  // namespace launcher::launch

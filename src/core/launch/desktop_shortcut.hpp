@@ -1,0 +1,24 @@
+#pragma once
+// The launcher's shortcut on the desktop: a ".desktop" launcher file named after sAppName.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace launcher::launch {
+
+enum class ShortcutResult {
+    kExists,  // a shortcut of that name is there already; left alone
+    kCreated,
+    kFailed,      // the file could not be written
+    kUnsafeName,  // the title is no plain file name; nothing written
+};
+
+// The desktop entry text that starts `target` in its own folder.
+std::string DesktopEntryText(const std::filesystem::path& target, std::string_view title);
+
+// Writes desktop_folder/title.desktop unless it exists.
+ShortcutResult CreateDesktopShortcut(const std::filesystem::path& desktop_folder,
+                                     const std::filesystem::path& target, std::string_view title);
+
+}  // namespace launcher::launch
