@@ -1,0 +1,157 @@
+// Runs the real `launcherctl serve --http` on a free port of 127.0.0.1 and talks to it.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The server process with its standard output on a pipe.
+class ServeProcess {
+  public:
+    explicit ServeProcess(std::vector<std::string> arguments) {
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(pipe_fds[1], STDOUT_FILENO);
+            ::close(pipe_fds[0]);
+            ::close(pipe_fds[1]);
+            std::vector<char*> argv{const_cast<char*>(LAUNCHERCTL)};
+            for (auto& word : arguments)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execv(LAUNCHERCTL, argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe_fds[1]);
+        out_ = ::fdopen(pipe_fds[0], "r");
+    }
+    ~ServeProcess() {
+        if (pid_ > 0 && !stopped_)
+            Stop(SIGKILL);
+        if (out_)
+            std::fclose(out_);
+    }
+
+    // One line without its line break; empty at the end of the output.
+    std::string ReadLine() {
+        std::string line;
+        for (int c; out_ && (c = std::fgetc(out_)) != EOF && c != '\n';)
+            line += static_cast<char>(c);
+        return line;
+    }
+    // Sends the signal and returns the exit status (-1 when killed by a signal).
+    int Stop(int signal_number) {
+        ::kill(pid_, signal_number);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        stopped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::FILE* out_ = nullptr;
+    bool stopped_ = false;
+};
+
+class ServeHttp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // ctest runs each test in its own process, possibly at the same time.
+        folder_ = fs::path(testing::TempDir()) /
+                  ("serve_" + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = folder_ / "root";
+        fs::create_directories(root_ / "list");
+        std::ofstream(root_ / "list" / "srv.json", std::ios::binary) << "0123456789abcdef";
+        std::ofstream(folder_ / "secret.txt") << "secret";
+        fs::create_symlink(folder_ / "secret.txt", root_ / "list" / "outside.txt");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+    fs::path root_;
+};
+
+TEST_F(ServeHttp, ServesFilesUnderTheRootAndLogsEachRequest) {
+    ServeProcess serve({"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
+    const std::string first = serve.ReadLine();
+    const std::string prefix = "listening on http://127.0.0.1:";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+    const int port = std::stoi(first.substr(prefix.size()));
+    ASSERT_GT(port, 0);
+
+    httplib::Client client("127.0.0.1", port);
+    const struct {
+        const char* method;
+        std::string path;
+        std::string range;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"GET", "/list/srv.json", "", 200, "0123456789abcdef"},
+        {"HEAD", "/list/srv.json", "", 200, ""},
+        {"GET", "/list/srv.json", "bytes=10-", 206, "abcdef"},
+        {"GET", "/list/srv.json", "bytes=4-100", 206, "456789abcdef"},
+        {"GET", "/list/srv.json", "bytes=16-", 416, ""},
+        {"GET", "/list/missing.json", "", 404, ""},
+        {"GET", "/list", "", 404, ""},
+        {"GET", "/../secret.txt", "", 403, ""},
+        {"GET", "/list/%2e%2e/%2e%2e/secret.txt", "", 403, ""},
+        {"GET", "/list/outside.txt", "", 403, ""},
+    };
+    for (const auto& c : cases) {
+        httplib::Headers headers;
+        if (!c.range.empty())
+            headers.emplace("Range", c.range);
+        const auto result = std::string(c.method) == "HEAD" ? client.Head(c.path.c_str(), headers)
+                                                            : client.Get(c.path.c_str(), headers);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status) << c.path << ' ' << c.range;
+        if (c.status < 400) {
+            EXPECT_EQ(result->body, c.body) << c.path << ' ' << c.range;
+        }
+        const std::string logged = serve.ReadLine();
+        EXPECT_EQ(logged.rfind(std::string(c.method) + ' ', 0), 0u) << logged;
+        EXPECT_NE(logged.find(' ' + std::to_string(c.status)), std::string::npos) << logged;
+    }
+    const auto head = client.Head("/list/srv.json");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->get_header_value("Content-Length"), "16");
+    EXPECT_EQ(serve.ReadLine(), "HEAD /list/srv.json 200");
+
+    EXPECT_EQ(serve.Stop(SIGTERM), 0);
+}
+
+TEST_F(ServeHttp, StopsWithZeroOnInterrupt) {
+    ServeProcess serve({"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
+    ASSERT_NE(serve.ReadLine(), "");
+    EXPECT_EQ(serve.Stop(SIGINT), 0);
+}
+
+TEST_F(ServeHttp, RefusesBadArguments) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"serve", "--http", "127.0.0.1", "--root", root_.string()},
+          {"serve", "--http", "127.0.0.1:70000", "--root", root_.string()},
+          {"serve", "--http", "127.0.0.1:0", "--root", (root_ / "none").string()},
+          {"serve", "--http", "127.0.0.1:0"},
+          {"serve"}}) {
+        ServeProcess serve(arguments);
+        EXPECT_EQ(serve.ReadLine(), "");  // ends without listening
+        EXPECT_EQ(serve.Stop(0), 2) << arguments.back();
+    }
+}
+
+}  // namespace

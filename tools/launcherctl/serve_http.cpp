@@ -1,0 +1,186 @@
+#include "serve_http.hpp"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include "core/common/error.hpp"
+
+namespace launcherctl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Control characters of a request path would let a client forge log lines.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const char* ContentType(const fs::path& file) {
+    const std::string extension = file.extension().string();
+    if (extension == ".json")
+        return "application/json";
+    if (extension == ".txt")
+        return "text/plain";
+    if (extension == ".html" || extension == ".htm")
+        return "text/html";
+    return "application/octet-stream";
+}
+
+bool IsWithin(const fs::path& root, const fs::path& candidate) {
+    auto r = root.begin();
+    auto c = candidate.begin();
+    for (; r != root.end(); ++r, ++c) {
+        if (c == candidate.end() || *r != *c)
+            return false;
+    }
+    return true;
+}
+
+// Every range must start inside the file; the library's own answer to one that does not is
+// malformed, so such requests get 416 here.
+bool RangesSatisfiable(const httplib::Ranges& ranges, std::uintmax_t size) {
+    for (const auto& [first, last] : ranges) {
+        if (first < 0 ? last <= 0 : static_cast<std::uintmax_t>(first) >= size)
+            return false;
+    }
+    return true;
+}
+
+// The library applies the request's ranges after the handler and trusts them to end inside the
+// content: it announces the requested length and sends less. Clamping them here keeps its answer
+// well-formed; several ranges get the whole file (its multipart answer has wrong totals), which
+// a server may always send. The request object is the library's own, mutable one.
+void ClampRanges(const httplib::Request& req, std::uintmax_t size) {
+    auto& ranges = const_cast<httplib::Ranges&>(req.ranges);
+    if (ranges.size() > 1)
+        ranges.clear();
+    for (auto& [first, last] : ranges) {
+        if (first >= 0 && (last < 0 || static_cast<std::uintmax_t>(last) >= size)) {
+            last = static_cast<ssize_t>(size - 1);
+        }
+    }
+}
+
+void SendFile(const fs::path& file, const httplib::Request& req, httplib::Response& res) {
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    if (error) {
+        res.status = 404;
+        return;
+    }
+    if (!RangesSatisfiable(req.ranges, size)) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    ClampRanges(req, size);
+    if (size == 0) {
+        res.set_content("", ContentType(file));
+        return;
+    }
+    auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
+    res.set_content_provider(
+        size, ContentType(file),
+        [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::vector<char> buffer(std::min<std::size_t>(length, 64 * 1024));
+            stream->seekg(static_cast<std::streamoff>(offset));
+            stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const auto got = static_cast<std::size_t>(stream->gcount());
+            return got > 0 && sink.write(buffer.data(), got);
+        });
+}
+
+class HttpService : public ServeService {
+  public:
+    HttpService(const ListenAddress& address, fs::path root) : root_(std::move(root)) {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            const ServedFile served = ResolveServedFile(root_, req.path);
+            if (served.status == 200) {
+                SendFile(served.path, req, res);
+            } else {
+                res.status = served.status;
+            }
+        });
+        server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            LogLine(req.method + " " + Printable(req.path) + " " + std::to_string(res.status));
+        });
+        host_ = address.host;
+        port_ = address.port;
+        if (port_ == 0) {
+            const int bound = server_.bind_to_any_port(host_);
+            port_ = bound > 0 ? bound : -1;
+        } else if (!server_.bind_to_port(host_, port_)) {
+            port_ = -1;
+        }
+        if (port_ < 0) {
+            throw launcher::IoError("cannot listen on " + address.host + ":" +
+                                    std::to_string(address.port));
+        }
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~HttpService() override { Stop(); }
+
+    std::string Address() const override { return "http://" + host_ + ":" + std::to_string(port_); }
+    void Stop() override {
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    fs::path root_;
+    httplib::Server server_;
+    std::string host_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace
+
+ServedFile ResolveServedFile(const fs::path& root, std::string_view url_path) {
+    fs::path relative;
+    std::size_t start = 0;
+    while (start <= url_path.size()) {
+        const std::size_t end = std::min(url_path.find('/', start), url_path.size());
+        const std::string_view segment = url_path.substr(start, end - start);
+        if (segment == ".." || segment.find('\0') != std::string_view::npos)
+            return {403, {}};
+        if (!segment.empty() && segment != ".")
+            relative /= std::string(segment);
+        start = end + 1;
+    }
+    std::error_code error;
+    const fs::path base = fs::canonical(root, error);
+    if (error)
+        return {404, {}};
+    const fs::path file = fs::canonical(base / relative, error);
+    if (error)
+        return {404, {}};
+    if (!IsWithin(base, file))
+        return {403, {}};
+    if (!fs::is_regular_file(file, error))
+        return {404, {}};
+    return {200, file};
+}
+
+std::unique_ptr<ServeService> StartHttpService(const ListenAddress& address, const fs::path& root) {
+    return std::make_unique<HttpService>(address, root);
+}
+
+}  // namespace launcherctl

@@ -1,0 +1,62 @@
+#include "serve_runner.hpp"
+
+#include <charconv>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+
+#include "command.hpp"
+
+namespace launcherctl {
+
+namespace {
+
+sigset_t StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+ListenAddress ParseListenAddress(const std::string& text, const std::string& option) {
+    const std::size_t colon = text.rfind(':');
+    const auto bad = [&] {
+        return UsageError("--" + option + " wants HOST:PORT, not '" + text + "'");
+    };
+    if (colon == std::string::npos || colon == 0)
+        throw bad();
+    const char* first = text.data() + colon + 1;
+    const char* last = text.data() + text.size();
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(first, last, port);
+    if (first == last || error != std::errc() || end != last || port > 65535)
+        throw bad();
+    return {text.substr(0, colon), static_cast<std::uint16_t>(port)};
+}
+
+void BlockStopSignals() {
+    const sigset_t set = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+int RunUntilStopSignal(std::vector<std::unique_ptr<ServeService>>& services) {
+    for (const auto& service : services)
+        LogLine("listening on " + service->Address());
+    const sigset_t set = StopSignals();
+    int signal_number = 0;
+    sigwait(&set, &signal_number);
+    for (auto it = services.rbegin(); it != services.rend(); ++it)
+        (*it)->Stop();
+    return 0;
+}
+
+void LogLine(const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::cout << line << std::endl;
+}
+
+}  // namespace launcherctl

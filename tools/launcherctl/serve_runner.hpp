@@ -1,0 +1,40 @@
+#pragma once
+// The frame of `launcherctl serve`: each local peer service (HTTP files, later the login gate
+// and the account service) runs on its own threads; the runner announces them and keeps the
+// process alive until SIGINT or SIGTERM, then stops them all.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace launcherctl {
+
+class ServeService {
+  public:
+    virtual ~ServeService() = default;
+    // Where the service listens, e.g. "http://127.0.0.1:8080".
+    virtual std::string Address() const = 0;
+    virtual void Stop() = 0;
+};
+
+struct ListenAddress {
+    std::string host;
+    std::uint16_t port = 0;  // 0: the system picks a free port
+};
+
+// "HOST:PORT"; throws UsageError naming `option` when it is not.
+ListenAddress ParseListenAddress(const std::string& text, const std::string& option);
+
+// Blocks SIGINT and SIGTERM in this thread and in every thread started after it, so that only
+// WaitForStopSignal receives them. Call before starting any service.
+void BlockStopSignals();
+
+// Prints "listening on ADDRESS" for each service, waits for SIGINT or SIGTERM, stops the
+// services in reverse order and returns the exit status 0.
+int RunUntilStopSignal(std::vector<std::unique_ptr<ServeService>>& services);
+
+// One line on standard output, flushed at once, safe from any thread.
+void LogLine(const std::string& line);
+
+}  // namespace launcherctl
