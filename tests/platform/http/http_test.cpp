@@ -242,5 +242,23 @@ TEST_F(HttpTest, CancelFlagSetFromAnotherThreadEndsADocument) {
     EXPECT_EQ(result.error, "cancelled");
 }
 
+TEST_F(HttpTest, WorkerThreadsTransferAtTheSameTime) {
+    const Http http;
+    std::vector<HttpResult> results(4);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        workers.emplace_back([&, i] {
+            results[i] = i % 2 == 0 ? http.Get(Url("/file"))
+                                    : http.Download(Url("/file"), folder_ / std::to_string(i));
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_TRUE(results[i].Ok()) << i << ": " << results[i].error;
+        EXPECT_EQ(i % 2 == 0 ? results[i].body : ReadAll(folder_ / std::to_string(i)), Payload());
+    }
+}
+
 }  // namespace
 }  // namespace launcher::platform
