@@ -130,7 +130,7 @@ std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view
     if (!value)
         return fallback;
     std::string_view digits = *value;
-    if (!digits.empty() && digits.front() == '+')
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-')
         digits.remove_prefix(1);
     std::int32_t result = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);

@@ -39,12 +39,12 @@ TEST(IniDocument, LookupFollowsProfileRules) {
 TEST(IniDocument, IntegersFallBackWhenNotAWholeDecimal) {
     const IniDocument doc =
         Doc("[s]\nplain=42\nneg=-1\nplus=+7\nspaced=  9  \nempty=\nword=abc\ntail=12abc\n"
-            "big=4294967296\nhex=0x10\n");
+            "big=4294967296\nhex=0x10\nsigns=+-3\n");
     const struct {
         const char* key;
         std::int32_t expected;
-    } cases[] = {{"plain", 42}, {"neg", -1}, {"plus", 7}, {"spaced", 9}, {"empty", 5},
-                 {"word", 5},   {"tail", 5}, {"big", 5},  {"hex", 5},    {"missing", 5}};
+    } cases[] = {{"plain", 42}, {"neg", -1}, {"plus", 7}, {"spaced", 9}, {"empty", 5},  {"word", 5},
+                 {"tail", 5},   {"big", 5},  {"hex", 5},  {"signs", 5},  {"missing", 5}};
     for (const auto& c : cases) {
         EXPECT_EQ(doc.ReadInteger("S", c.key, 5), c.expected) << c.key;
     }
