@@ -24,8 +24,10 @@ struct ToolRun {
     std::string err;
 };
 
+// Named after the running test, so tests run in parallel do not share files.
 fs::path Temp(const std::string& name) {
-    return fs::path(testing::TempDir()) / ("cfg_" + name);
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return fs::path(testing::TempDir()) / ("launcherctl_" + test + "_" + name);
 }
 
 void Write(const fs::path& path, const std::string& data) {
