@@ -79,6 +79,9 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     server_info_ = std::make_unique<catalogue::TServerInfo>();
     connect(this, &TuClientApp::ServerListReceived, this, &TuClientApp::ApplyServerList,
             Qt::QueuedConnection);
+    connect(this, &TuClientApp::StatusPrinted, this, [](TMessageType kind, const QString& text) {
+        Diagnostics::Instance().Status(static_cast<int>(kind), text);
+    });
 }
 
 TuClientApp::~TuClientApp() {
@@ -135,7 +138,7 @@ void TuClientApp::StartupTick() {
 }
 
 void TuClientApp::Print(TMessageType kind, const QString& text) {
-    Diagnostics::Instance().Status(static_cast<int>(kind), text);
+    emit StatusPrinted(kind, text);
     if (!main_form_) return;
     for (TuInfLable* label : main_form_->findChildren<TuInfLable*>()) {
         QPalette palette = label->palette();

@@ -82,6 +82,8 @@ public:
 signals:
     // The event loop should end: confirmed close, game started, self-update installed.
     void EndRequested();
+    // Every status line, as Print shows it.
+    void StatusPrinted(launcher::ui::TMessageType kind, QString text);
     // A server list document arrived on the worker thread; applied on the UI thread.
     void ServerListReceived(QString text);
 
