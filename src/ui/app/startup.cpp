@@ -15,6 +15,7 @@
 #include "platform/instance/instance_lock.hpp"
 #include "ui/app/backdrop_window.hpp"
 #include "ui/app/client_app.hpp"
+#include "ui/app/diagnostics.hpp"
 #include "ui/app/instance_activation.hpp"
 #include "ui/app/quit_signals.hpp"
 #include "ui/app/setting_dialog.hpp"
@@ -96,6 +97,7 @@ int RunLauncher(int argc, char** argv) {
     TSplashForm_Login_VeskM2 backdrop(title, controller.get());
     InstanceActivationServer activation(
         QString::fromStdString(lock->ActivationSocket().string()), [&backdrop] {
+            Diagnostics::Instance().Event("brought to the front by a second start");
             backdrop.showNormal();
             backdrop.raise();
             backdrop.activateWindow();

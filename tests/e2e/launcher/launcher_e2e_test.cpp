@@ -1,0 +1,100 @@
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "launcher_process.hpp"
+
+namespace launcher::testing {
+namespace {
+
+const char kServerList[] = R"({"srvRoot":"example.test","custom":{"hideCopyright":0},
+  "serverGroup":[{"tag":1,"name":"电信一区"},{"tag":2,"name":"网通一区"}],
+  "serverData":[
+    {"tag":1,"srvid":"11","srvname":"龙城","srvip":"127.0.0.1","port":"7101","state":2},
+    {"tag":1,"srvid":"12","srvname":"比奇","srvip":"127.0.0.1","port":"7102","state":1},
+    {"tag":2,"srvid":"21","srvname":"盟重","srvip":"127.0.0.1","port":"7201","state":"4"}]})";
+
+class LauncherEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        root_ = folder_.path() + "/www";
+        QDir().mkpath(root_);
+        http_ = std::make_unique<Program>(LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0",
+                                                                   "--root", root_});
+        const int port = PortOf(http_->WaitForLine("listening on"));
+        ASSERT_GT(port, 0);
+        base_ = QString("http://127.0.0.1:%1").arg(port);
+        WriteText(root_ + "/mod.json",
+                  R"({"resVer":"1","modData":[{"srvlist":")" + (base_ + "/srvlist.json").toStdString() +
+                      R"(","winURL":""}]})");
+        WriteText(root_ + "/srvlist.json", kServerList);
+    }
+
+    // Packs the launcher with this title and these catalogue addresses.
+    QString Pack(const QString& title, const QString& main_url, const QString& backup = "") {
+        const QString config = folder_.path() + "/" + title + ".json";
+        WriteText(config, QString(R"({"Title":"%1","ServerListURL":"%2","ServerListURL2":"%3",)"
+                                  R"("sAppName":"MirLauncher","nGMNum":7,"nGMChannel":3})")
+                              .arg(title, main_url, backup)
+                              .toStdString());
+        const QString packed = folder_.path() + "/" + title;
+        Program pack(LAUNCHERCTL, {"pack", "--launcher", LAUNCHER, "--config", config, "-o", packed});
+        EXPECT_EQ(pack.WaitForExit(), 0) << pack.StandardError().toStdString();
+        return packed;
+    }
+
+    QTemporaryDir folder_;
+    QString root_;
+    QString base_;
+    std::unique_ptr<Program> http_;
+};
+
+TEST_F(LauncherEndToEnd, FillsTheServerTreeFromTheLocalCatalogue) {
+    // The first backup is never needed; the main address works.
+    const QString launcher = Pack("传奇端到端", base_ + "/mod.json", base_ + "/missing.json");
+    Program run(launcher, {}, LauncherEnvironment(folder_.path()));
+    ASSERT_FALSE(run.WaitForLine("服务器列表信息获取完毕").isEmpty()) << run.StandardError().toStdString();
+    const QStringList lines = run.Lines();
+    EXPECT_TRUE(lines.contains("tree group: 电信一区"));
+    EXPECT_TRUE(lines.contains("tree server: 比奇-新服 (selected)"));  // last first in its group
+    EXPECT_TRUE(lines.contains("tree server: 龙城-畅通"));
+    EXPECT_TRUE(lines.contains("tree server: 盟重-维护"));
+    EXPECT_TRUE(lines.contains("status 0: 更新登陆器列表完成..."));
+    EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/diagnostics/launcher.png"));
+
+    run.Terminate();  // ends like a confirmed close: the settings are saved
+    EXPECT_EQ(run.WaitForExit(), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/tmp//传奇端到端.ini"));
+    EXPECT_FALSE(http_->WaitForLine("GET /missing.json", 100).size());
+}
+
+TEST_F(LauncherEndToEnd, OneLauncherPerTitle) {
+    const QString first = Pack("甲", "local");
+    const QString other = Pack("乙", "local");
+    const QProcessEnvironment environment = LauncherEnvironment(folder_.path());
+    Program running(first, {}, environment);
+    ASSERT_FALSE(running.WaitForLine("tree server:").isEmpty());
+
+    Program second(first, {}, environment);
+    EXPECT_EQ(second.WaitForExit(), 0);
+    EXPECT_TRUE(second.Lines().filter("tree").isEmpty());  // it built no window
+    EXPECT_FALSE(running.WaitForLine("brought to the front").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/tmp//甲.ini"));  // nothing saved yet
+
+    Program beside(other, {}, environment);
+    EXPECT_FALSE(beside.WaitForLine("tree server:").isEmpty());
+    beside.Terminate();
+    running.Terminate();
+    EXPECT_EQ(beside.WaitForExit(), 0);
+    EXPECT_EQ(running.WaitForExit(), 0);
+}
+
+TEST_F(LauncherEndToEnd, UnconfiguredLauncherSaysSoAndOpensNoWindow) {
+    Program run(LAUNCHER, {}, LauncherEnvironment(folder_.path()));
+    EXPECT_EQ(run.WaitForExit(), 1);
+    EXPECT_TRUE(run.StandardError().contains("is not a configured launcher"));
+    EXPECT_TRUE(run.Lines().isEmpty());
+}
+
+}  // namespace
+}  // namespace launcher::testing

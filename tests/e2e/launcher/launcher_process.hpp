@@ -1,0 +1,102 @@
+#pragma once
+// Runs the real programs for end-to-end tests: launcherctl's local peers and a packed launcher,
+// headless, reading what they print line by line.
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <string>
+
+namespace launcher::testing {
+
+// A started program whose standard output is collected line by line.
+class Program {
+public:
+    Program(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(program, arguments);
+        process_.waitForStarted(5000);
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // Waits until a line containing `text` has been printed; returns that line.
+    QString WaitForLine(const QString& text, int timeout_ms = 15000) {
+        QString found;
+        QTest::qWaitFor(
+            [&] {
+                Collect();
+                for (const QString& line : lines_) {
+                    if (line.contains(text)) {
+                        found = line;
+                        return true;
+                    }
+                }
+                return process_.state() == QProcess::NotRunning && !process_.bytesAvailable();
+            },
+            timeout_ms);
+        return found;
+    }
+    QStringList Lines() {
+        Collect();
+        return lines_;
+    }
+    void Terminate() { process_.terminate(); }
+    // Exit code, or -1 when it did not end in time or crashed.
+    int WaitForExit(int timeout_ms = 10000) {
+        if (!process_.waitForFinished(timeout_ms)) return -1;
+        Collect();
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    QString StandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+    void Collect() {
+        pending_ += QString::fromUtf8(process_.readAllStandardOutput());
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            lines_ << pending_.left(end);
+            pending_.remove(0, end + 1);
+        }
+    }
+
+    QProcess process_;
+    QString pending_;
+    QStringList lines_;
+};
+
+// The number after the last ':' of a "listening on ..." line.
+inline int PortOf(const QString& line) {
+    const QRegularExpressionMatch match = QRegularExpression(":(\\d+)\\s*$").match(line);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+inline void WriteText(const QString& path, const std::string& text) {
+    std::ofstream(path.toStdString(), std::ios::binary) << text;
+}
+
+// Headless, with the folder's own runtime and temporary folders and the trace switched on.
+inline QProcessEnvironment LauncherEnvironment(const QString& folder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QDir(folder).mkpath("runtime");
+    QFile::setPermissions(folder + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir(folder).mkpath("tmp");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", folder + "/runtime");
+    environment.insert("TMPDIR", folder + "/tmp");
+    environment.insert("LAUNCHER_DIAGNOSTICS", folder + "/diagnostics");
+    return environment;
+}
+
+}  // namespace launcher::testing
