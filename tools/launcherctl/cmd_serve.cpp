@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.hpp"
+#include "serve_gate.hpp"
 #include "serve_http.hpp"
 #include "serve_runner.hpp"
 
@@ -22,13 +23,18 @@ int RunServe(const Args& args) {
         }
         services.push_back(StartHttpService(address, root));
     }
+    if (const auto gate = args.Option("gate"))
+        services.push_back(StartGateServiceFromArgs(*gate, args));
     if (services.empty())
         throw UsageError("name at least one service");
     return RunUntilStopSignal(services);
 }
 
 const bool registered = RegisterCommand(
-    {"serve", "--http 127.0.0.1:PORT --root DIR   (PORT 0: a free port; stops on SIGINT/SIGTERM)",
+    {"serve",
+     "[--http 127.0.0.1:PORT --root DIR] [--gate 127.0.0.1:PORT [--after-handshake FILE]\n"
+     "        [--split-token N] [--corrupt-token]]   (PORT 0: a free port; stops on "
+     "SIGINT/SIGTERM)",
      RunServe});
 
 }  // namespace
