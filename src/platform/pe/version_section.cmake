@@ -1,7 +1,7 @@
 # launcher_add_version_section(TARGET DESCRIPTION text VERSION x.y.z[.w])
 # Gives an ELF program the version block that GetFileDescription / GetFileVersion read, in its
 # section ".rsrc_version". The version is padded to four numbers ("0.1.0" becomes "0.1.0.0").
-set(_LAUNCHER_VERSION_SECTION_DIR "${CMAKE_CURRENT_LIST_DIR}")
+set(_LAUNCHER_VERSION_SECTION_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 function(launcher_add_version_section target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESCRIPTION;VERSION" "")
     string(REPLACE "." ";" numbers "${ARG_VERSION}")

@@ -14,6 +14,8 @@
 
 #include "core/catalogue/server_info.hpp"
 #include "core/config/exe_structure.hpp"
+#include "core/launch/client_location.hpp"
+#include "core/launch/start_game_params.hpp"
 #include "core/profile/profile.hpp"
 #include "core/settings/launcher_settings.hpp"
 #include "ui/app/application.hpp"
@@ -105,12 +107,18 @@ private:
     void UpdateSysFiles();
     void UpdateBgFiles();
     void ConnectServer(const catalogue::TServerItem& server);
+    bool RefuseStart();
+    void LaunchGame();
+    std::filesystem::path GameExe() const;
     void DisconnectGate();
 
     Environment environment_;
     config::TExecutableStructure exe_info_;
     settings::SettingsValues settings_;
     std::unique_ptr<catalogue::TServerInfo> server_info_;
+    launch::ClientLocation location_;        // g_sMirPath and how it was found
+    launch::CurrentServer current_server_;  // the server of the last connection attempt
+    std::vector<pid_t> running_clients_;     // RunningClients
 
     bool at_check_ver_ = true;
     bool connect_pending_ = false;

@@ -85,13 +85,17 @@ inline void WriteText(const QString& path, const std::string& text) {
     std::ofstream(path.toStdString(), std::ios::binary) << text;
 }
 
-// Headless, with the folder's own runtime and temporary folders and the trace switched on.
+// Headless, with the folder's own home, runtime and temporary folders (the registry store and
+// the desktop shortcut land there) and the trace switched on.
 inline QProcessEnvironment LauncherEnvironment(const QString& folder) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QDir(folder).mkpath("runtime");
     QFile::setPermissions(folder + "/runtime",
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(folder).mkpath("tmp");
+    QDir(folder).mkpath("home/Desktop");
+    environment.insert("HOME", folder + "/home");
+    environment.insert("XDG_CONFIG_HOME", folder + "/home/.config");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", folder + "/runtime");
     environment.insert("TMPDIR", folder + "/tmp");

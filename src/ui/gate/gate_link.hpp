@@ -1,0 +1,72 @@
+#pragma once
+// TGateLink: the connection to the chosen server's login gate. Picks and resolves the gate's
+// address, keeps the connection flags and the status line, answers the token challenge
+// through the core gate session and hands the gate's messages to the host. Runs on the UI
+// thread; nothing it does throws into Qt's event loop.
+
+#include <QObject>
+#include <string>
+
+#include "core/catalogue/server_item.hpp"
+#include "core/gate/current_server.hpp"
+#include "core/gate/gate_session.hpp"
+#include "core/gate/server_connect_list.hpp"
+#include "ui/gate/client_socket.hpp"
+#include "ui/gate/gate_host.hpp"
+
+namespace launcher::profile {
+class Profile;
+}
+
+namespace launcher::ui {
+
+class TGateLink : public QObject {
+    Q_OBJECT
+  public:
+    // Reads the handshake keys, the key-text password and the code page from the profile
+    // (throws SettingError or FormatError when they are missing or bad). `resolve` looks host
+    // names up (the system resolver unless a test gives its own).
+    TGateLink(IGateHost& host, const profile::Profile& profile, gate::HostResolver resolve = {},
+              QObject* parent = nullptr);
+
+    // The server tree's choice (nothing when no node was hit). Reuses the cached address of
+    // the host, and does nothing but re-enable the buttons when already connected to it.
+    void ConnectServer(catalogue::TServerItem* server);
+    // The server combo box's choice; ignored while the launcher checks its own version.
+    void ServerComboboxChange(catalogue::TServerItem* selected, bool at_check_ver);
+    // "#", the sequence digit, the payload, "!" when the connection is up; otherwise nothing.
+    void SendGateText(const std::string& payload);
+    // Closing the launcher: drops an established connection.
+    void CloseIfConnected();
+
+    bool Connected() const { return FConnected; }
+    bool TryConnecting() const { return FTryConnecting; }
+    bool NeedTokenID() const { return session_.NeedTokenID(); }
+    const gate::TCurrentServer& CurrentServer() const { return current_; }
+    gate::TServerConnectList& ServerConnectList() { return server_connect_list_; }
+    TuClientSocket& ClientSocket() { return FClientSocket; }
+
+  private:
+    bool UsableOrWarn(const catalogue::TServerItem* server);
+    // The steps every attempt shares once the address is known.
+    void StartAttempt(catalogue::TServerItem& server, const std::string& address);
+    bool SetServerKey(const std::string& key);
+
+    void ClientSocketConnect();
+    void ClientSocketDisconnect();
+    void ClientSocketRead(const std::string& ansi);
+    void ClientSocketError(int& code);
+
+    IGateHost& host_;
+    gate::GateSession session_;
+    std::string key_text_password_;
+    std::string codepage_;
+    gate::HostResolver resolve_;
+    gate::TServerConnectList server_connect_list_;
+    gate::TCurrentServer current_;
+    TuClientSocket FClientSocket;
+    bool FConnected = false;
+    bool FTryConnecting = false;
+};
+
+}  // namespace launcher::ui
