@@ -10,9 +10,14 @@
 namespace launcherctl {
 
 Args::Args(std::vector<std::string> words) {
+    bool options_ended = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word.size() > 2 && word.rfind("--", 0) == 0) {
+        if (options_ended) {
+            positional_.push_back(word);
+        } else if (word == "--") {
+            options_ended = true;  // what follows may start with "--" (a gate header can)
+        } else if (word.size() > 2 && word.rfind("--", 0) == 0) {
             const bool has_value = i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0;
             options_[word.substr(2)] = has_value ? words[++i] : std::string();
         } else if (word == "-o" && i + 1 < words.size()) {

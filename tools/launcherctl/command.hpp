@@ -19,7 +19,7 @@ struct UsageError : std::runtime_error {
 };
 
 // Positional words and "--name value" options (a "--name" followed by another option or by
-// nothing is a flag with an empty value).
+// nothing is a flag with an empty value). After a lone "--" every word is positional.
 class Args {
 public:
     Args(std::vector<std::string> words);
