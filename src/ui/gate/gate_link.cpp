@@ -41,8 +41,10 @@ void TGateLink::ConnectServer(TServerItem* server) {
         entry->FPort = server->Port;
     }
     gate::ResolveServerEntry(*entry, resolve_);
+    // Compared with the item's port, not the entry's: servers that share a host keep one entry
+    // with the first one's port, and must still each be reachable.
     if (FConnected && !FClientSocket.Address.empty() && FClientSocket.Address == entry->FIP &&
-        FClientSocket.Port == entry->FPort) {
+        FClientSocket.Port == server->Port) {
         host_.SetLoginButtonsEnabled(true);
         return;
     }
