@@ -6,7 +6,7 @@
 namespace launcher::app {
 
 std::vector<ServerTreeEntry> GroupServersByName(const catalogue::TServerList& servers) {
-    std::list<const catalogue::TServerItem*> remaining;
+    std::list<catalogue::TServerItem*> remaining;
     for (std::int32_t i = 0; i < servers.Count(); ++i) remaining.push_back(&servers.Items(i));
 
     std::vector<ServerTreeEntry> entries;

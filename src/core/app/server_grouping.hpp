@@ -11,7 +11,7 @@ namespace launcher::app {
 
 struct ServerTreeEntry {
     std::string group;                           // the group's name, for a group entry
-    const catalogue::TServerItem* server = nullptr;  // set for a server entry
+    catalogue::TServerItem* server = nullptr;  // set for a server entry
 };
 
 // Group names compare exactly (case-sensitive).

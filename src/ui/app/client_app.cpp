@@ -11,6 +11,7 @@
 #include "core/app/controller_rules.hpp"
 #include "core/app/server_grouping.hpp"
 #include "core/config/appended_config.hpp"
+#include "core/gate/coder_key.hpp"
 #include "core/launch/client_location.hpp"
 #include "core/launch/desktop_shortcut.hpp"
 #include "core/launch/game_command.hpp"
@@ -27,6 +28,7 @@
 #include "ui/app/blocking_call.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/setting_dialog.hpp"
+#include "ui/gate/gate_link.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
@@ -80,13 +82,14 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     LoadSettings();
     settings_.CurServerID = 0;  // the start-up task reads the file again before the tree fills
     at_check_ver_ = true;
-    code_ = 0;
+    coder_ = std::make_unique<gate::TMessageCoder>(gate::CreateDefaultCoder(*environment_.profile));
     timer_.setInterval(10);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TuClientApp::StartupTick);
     mini_timer_.setInterval(1000);
     connect(&mini_timer_, &QTimer::timeout, this, &TuClientApp::PhoneCountdownTick);
     server_info_ = std::make_unique<catalogue::TServerInfo>();
+    gate_ = std::make_unique<TGateLink>(*this, *environment_.profile);
     connect(this, &TuClientApp::ServerListReceived, this, &TuClientApp::ApplyServerList,
             Qt::QueuedConnection);
     connect(this, &TuClientApp::StatusPrinted, this, [](TMessageType kind, const QString& text) {
@@ -106,6 +109,10 @@ void TuClientApp::SetMainForm(TMainForm* form) {
     resolution_combobox_ = form->findChild<TuResolutionCombobox*>();
     edit_id_ = form->findChild<TuIDEdit*>();
     edit_pw_ = form->findChild<TuPWEdit*>();
+    if (tree_view_) {
+        connect(tree_view_, &TuTreeView::Pressed, this, &TuClientApp::TreeMouseDown);
+        tree_view_->SetSelectionGuard([this] { return !at_check_ver_; });
+    }
     for (auto* combo : form->findChildren<TuResolutionCombobox*>()) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
             settings::ResolutionComboboxChange(settings_, index, combo->currentText().toStdString());
@@ -289,8 +296,24 @@ bool TuClientApp::TakeConnectPending() {
 }
 
 void TuClientApp::ConnectSelectedServer() {
-    if (!tree_view_) return;
-    if (const catalogue::TServerItem* server = tree_view_->SelectedServer()) ConnectServer(*server);
+    if (tree_view_) gate_->ConnectServer(tree_view_->SelectedServer());
+}
+
+void TuClientApp::TreeMouseDown(const QPoint& position) {
+    if (QTreeWidgetItem* node = tree_view_->itemAt(position)) {
+        gate_->ConnectServer(TuTreeView::ServerOf(node));
+    }
+}
+
+void TuClientApp::HandleGateMessage(const gate::GateMessageText&) {
+    // The gate's account answers are not handled by this launcher yet.
+}
+
+void TuClientApp::TokenAnswered() {
+    Diagnostics::Instance().Event("token answered");
+    if (Diagnostics::Instance().AutoStart() && main_form_) {
+        if (auto* start = main_form_->findChild<TuStartBtton*>()) start->click();
+    }
 }
 
 void TuClientApp::LoadSettings() {
@@ -327,7 +350,7 @@ void TuClientApp::CloseLauncher() {
         main_form_, title, "关闭登陆器的同时客户端也将会被关闭，确定执行吗吗？",
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
-    DisconnectGate();
+    gate_->CloseIfConnected();
     emit EndRequested();
 }
 
@@ -421,8 +444,9 @@ void TuClientApp::LaunchGame() {
     const profile::Profile& profile = *environment_.profile;
     const catalogue::TServerInfo& info = *server_info_;
     const bool windows_game = pe::IsPeFile(GameExe());
+    const gate::TCurrentServer& server = gate_->CurrentServer();
     const launch::TStartGameParams params = launch::MakeStartGameParams(
-        current_server_,
+        {server.CurServerName, server.CurServerIP, server.CurServerKey, server.CurServerPort},
         {info.ResFolder(), info.EnabledMini, info.ClientType, info.AutoClientType,
          info.AssistantKind},
         {settings_.full_screen, settings_.wait_vblank, settings_.do_3d, settings_.screen_width,
@@ -462,8 +486,6 @@ bool TuClientApp::UpdateMySelf() { return false; }
 void TuClientApp::RegisterDownIfNeedFiles() {}
 void TuClientApp::UpdateSysFiles() {}
 void TuClientApp::UpdateBgFiles() {}
-void TuClientApp::ConnectServer(const catalogue::TServerItem&) {}
-void TuClientApp::DisconnectGate() {}
 void TuClientApp::ShowNewAccount() {}
 void TuClientApp::ShowChangePassword() {}
 void TuClientApp::ShowGetBackPassword() {}

@@ -18,7 +18,10 @@
 #include "core/launch/start_game_params.hpp"
 #include "core/profile/profile.hpp"
 #include "core/settings/launcher_settings.hpp"
+#include "core/gate/frame.hpp"
+#include "core/gate/message_coder.hpp"
 #include "ui/app/application.hpp"
+#include "ui/gate/gate_host.hpp"
 
 class QAbstractButton;
 class QLineEdit;
@@ -29,8 +32,9 @@ class TMainForm;
 class TuTreeView;
 class TuResolutionCombobox;
 class TFrmSetting;
+class TGateLink;
 
-class TuClientApp : public QObject, public IuApplication {
+class TuClientApp : public QObject, public IuApplication, public IGateHost {
     Q_OBJECT
 public:
     struct Environment {
@@ -64,19 +68,27 @@ public:
     // Arms the start-up task and fills the account box.
     void Open();
 
-    void Print(TMessageType kind, const QString& text);
+    void Print(TMessageType kind, const QString& text) override;
     void FillServerTree();
     bool CheckServerInfo();
     void LoadSettings();
     void SaveSettings();
     void LoadResolutionList();
-    void SetLoginButtonsEnabled(bool enabled);
+    void SetLoginButtonsEnabled(bool enabled) override;
+
+    // IGateHost
+    gate::FrameSequence& FrameCode() override { return code_; }
+    gate::TMessageCoder& Coder() override { return *coder_; }
+    void SetCurServerID(std::int32_t id) override { settings_.CurServerID = id; }
+    void HandleGateMessage(const gate::GateMessageText& message) override;
+    void TokenAnswered() override;
 
     // The backdrop's timer consumes the connect-pending flag and connects to the selection.
     bool TakeConnectPending();
     void ConnectSelectedServer();
 
     bool CheckVer() const { return at_check_ver_; }
+    TGateLink& GateLink() { return *gate_; }
     catalogue::TServerInfo& ServerInfo() { return *server_info_; }
     const config::TExecutableStructure& ExeInfo() const { return exe_info_; }
     settings::SettingsValues& Settings() { return settings_; }
@@ -106,24 +118,24 @@ private:
     void RegisterDownIfNeedFiles();
     void UpdateSysFiles();
     void UpdateBgFiles();
-    void ConnectServer(const catalogue::TServerItem& server);
+    void TreeMouseDown(const QPoint& position);
     bool RefuseStart();
     void LaunchGame();
     std::filesystem::path GameExe() const;
-    void DisconnectGate();
 
     Environment environment_;
     config::TExecutableStructure exe_info_;
     settings::SettingsValues settings_;
     std::unique_ptr<catalogue::TServerInfo> server_info_;
     launch::ClientLocation location_;        // g_sMirPath and how it was found
-    launch::CurrentServer current_server_;  // the server of the last connection attempt
     std::vector<pid_t> running_clients_;     // RunningClients
 
     bool at_check_ver_ = true;
     bool connect_pending_ = false;
     bool login_mode_ = false;
-    std::uint8_t code_ = 0;
+    gate::FrameSequence code_;  // FCode: the frame sequence digit of the whole process
+    std::unique_ptr<gate::TMessageCoder> coder_;
+    std::unique_ptr<TGateLink> gate_;
     std::uint32_t phone_tick_count_ = 0;
 
     QTimer timer_;

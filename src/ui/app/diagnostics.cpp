@@ -19,7 +19,9 @@ Diagnostics& Diagnostics::Instance() {
     return diagnostics;
 }
 
-Diagnostics::Diagnostics() : folder_(qEnvironmentVariable("LAUNCHER_DIAGNOSTICS")) {}
+Diagnostics::Diagnostics()
+    : folder_(qEnvironmentVariable("LAUNCHER_DIAGNOSTICS")),
+      auto_start_(qEnvironmentVariable("LAUNCHER_AUTO_START") == "1") {}
 
 void Diagnostics::Status(int kind, const QString& text) const {
     if (Enabled()) WriteLine(QString("status %1: %2").arg(kind).arg(text));

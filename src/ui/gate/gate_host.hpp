@@ -25,6 +25,8 @@ class IGateHost {
     virtual void SetCurServerID(std::int32_t id) = 0;
     // Each gate message received after the token handshake.
     virtual void HandleGateMessage(const gate::GateMessageText& message) = 0;
+    // The gate's token challenge has just been answered.
+    virtual void TokenAnswered() {}
 };
 
 }  // namespace launcher::ui

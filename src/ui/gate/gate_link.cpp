@@ -141,8 +141,10 @@ void TGateLink::ClientSocketDisconnect() {
 
 void TGateLink::ClientSocketRead(const std::string& ansi) {
     gate::GateSession::FeedResult result = session_.Feed(ansi);
-    if (result.answer)
+    if (result.answer) {
         SendGateText(*result.answer);
+        host_.TokenAnswered();
+    }
     for (const gate::GateMessageText& message : result.messages)
         host_.HandleGateMessage(message);
 }

@@ -1,5 +1,6 @@
 #include "ui/skin/controls.hpp"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <exception>
@@ -56,17 +57,28 @@ TuTreeView::TuTreeView(QWidget* parent) : QTreeWidget(parent) {
     setItemDelegate(new ServerTreeDelegate(this));
 }
 
-void TuTreeView::SetServer(QTreeWidgetItem* node, const catalogue::TServerItem* server) {
-    node->setData(0, kServerRole,
-                  QVariant::fromValue(static_cast<void*>(const_cast<catalogue::TServerItem*>(server))));
+void TuTreeView::SetServer(QTreeWidgetItem* node, catalogue::TServerItem* server) {
+    node->setData(0, kServerRole, QVariant::fromValue(static_cast<void*>(server)));
 }
 
-const catalogue::TServerItem* TuTreeView::ServerOf(const QTreeWidgetItem* node) {
+catalogue::TServerItem* TuTreeView::ServerOf(const QTreeWidgetItem* node) {
     if (!node) return nullptr;
-    return static_cast<const catalogue::TServerItem*>(node->data(0, kServerRole).value<void*>());
+    return static_cast<catalogue::TServerItem*>(node->data(0, kServerRole).value<void*>());
 }
 
-const catalogue::TServerItem* TuTreeView::SelectedServer() const { return ServerOf(currentItem()); }
+catalogue::TServerItem* TuTreeView::SelectedServer() const { return ServerOf(currentItem()); }
+
+void TuTreeView::mousePressEvent(QMouseEvent* event) {
+    QTreeWidget::mousePressEvent(event);
+    emit Pressed(event->position().toPoint());
+}
+
+QItemSelectionModel::SelectionFlags TuTreeView::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const {
+    // Only the user's changes are refused; the controller still selects the default server.
+    if (event && selection_allowed_ && !selection_allowed_()) return QItemSelectionModel::NoUpdate;
+    return QTreeWidget::selectionCommand(index, event);
+}
 
 TuPWEdit::TuPWEdit(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);

@@ -3,6 +3,7 @@
 // built-in layout of a launcher without a skin uses the same classes.
 
 #include <QComboBox>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,9 +33,23 @@ public:
     explicit TuTreeView(QWidget* parent = nullptr);
 
     // The server a node shows; the controller clears the tree before the servers go.
-    void SetServer(QTreeWidgetItem* node, const catalogue::TServerItem* server);
-    static const catalogue::TServerItem* ServerOf(const QTreeWidgetItem* node);
-    const catalogue::TServerItem* SelectedServer() const;
+    void SetServer(QTreeWidgetItem* node, catalogue::TServerItem* server);
+    static catalogue::TServerItem* ServerOf(const QTreeWidgetItem* node);
+    catalogue::TServerItem* SelectedServer() const;
+    // While `allowed` answers false, the user cannot change the selection.
+    void SetSelectionGuard(std::function<bool()> allowed) { selection_allowed_ = std::move(allowed); }
+
+signals:
+    // A mouse button went down at this point of the tree.
+    void Pressed(const QPoint& position);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    std::function<bool()> selection_allowed_;
 };
 
 class TuResolutionCombobox : public QComboBox {

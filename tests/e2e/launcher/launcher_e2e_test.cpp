@@ -1,4 +1,8 @@
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include "launcher_process.hpp"
@@ -66,6 +70,62 @@ TEST_F(LauncherEndToEnd, FillsTheServerTreeFromTheLocalCatalogue) {
     EXPECT_EQ(run.WaitForExit(), 0);
     EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/tmp//传奇端到端.ini"));
     EXPECT_FALSE(http_->WaitForLine("GET /missing.json", 100).size());
+}
+
+TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
+    Program peers(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_, "--gate",
+                                "127.0.0.1:0"});
+    const int http_port = PortOf(peers.WaitForLine("listening on http://"));
+    const int gate_port = PortOf(peers.WaitForLine("listening on gate://"));
+    ASSERT_GT(http_port, 0);
+    ASSERT_GT(gate_port, 0);
+    const QString base = QString("http://127.0.0.1:%1").arg(http_port);
+    WriteText(root_ + "/mod2.json", R"({"modData":[{"srvlist":")" +
+                                        (base + "/srv2.json").toStdString() + R"("}]})");
+    WriteText(root_ + "/srv2.json",
+              QString(R"({"custom":{},"serverGroup":[{"tag":1,"name":"测试区"}],"serverData":[)"
+                      R"({"tag":1,"srvid":"9","srvname":"没有网关","srvip":"127.0.0.1","port":1,"state":2},)"
+                      R"({"tag":1,"srvid":"8","srvname":"一线天","srvip":"127.0.0.1","port":%1,"state":1}]})")
+                  .arg(gate_port)
+                  .toStdString());
+
+    // The client directory beside the launcher, with a stand-in Game.exe.
+    const QString client = folder_.path() + "/GameClient3";
+    QDir().mkpath(client);
+    ASSERT_TRUE(QFile::copy(FAKE_GAME, client + "/Game.exe"));
+    const QString launcher = Pack("开始游戏", base + "/mod2.json");
+    QProcessEnvironment environment = LauncherEnvironment(folder_.path());
+    environment.insert("LAUNCHER_AUTO_START", "1");
+    environment.insert("FAKE_GAME_RECORD", folder_.path() + "/game.json");
+
+    Program run(launcher, {}, environment);
+    EXPECT_FALSE(run.WaitForLine("服务器状态良好").isEmpty()) << run.StandardError().toStdString();
+    EXPECT_FALSE(peers.WaitForLine("gate: handshake ok").isEmpty());
+    EXPECT_EQ(run.WaitForExit(), 0);  // the launcher ends once the game runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder_.path() + "/game.json"); }));
+    QTest::qWait(100);
+
+    QFile record_file(folder_.path() + "/game.json");
+    ASSERT_TRUE(record_file.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(record_file.readAll()).object();
+    EXPECT_EQ(record["cwd"].toString(), client);
+    EXPECT_TRUE(record["env_json_hex"].toString().startsWith("346d654a6e50796c"));  // "4meJnPyl"
+    const QJsonArray argv = record["argv"].toArray();
+    ASSERT_EQ(argv.size(), 2);
+    EXPECT_EQ(argv[1].toString().size(), 1032);
+
+    Program decode(LAUNCHERCTL, {"params", "decode", argv[1].toString()});
+    ASSERT_EQ(decode.WaitForExit(), 0);
+    const QJsonObject params =
+        QJsonDocument::fromJson(decode.Lines().join("\n").toUtf8()).object();
+    EXPECT_EQ(params["ServerName"].toString(), "一线天");
+    EXPECT_EQ(params["ServerAddress"].toString(), "127.0.0.1");
+    EXPECT_EQ(params["ServerPort"].toInt(), gate_port);
+    EXPECT_EQ(params["ServerKey"].toString(), "");
+
+    // The launcher placed its copy in the client directory and its shortcut on the desktop.
+    EXPECT_TRUE(QFileInfo::exists(client + "/MirLauncher.exe"));
+    EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/home/Desktop/MirLauncher.desktop"));
 }
 
 TEST_F(LauncherEndToEnd, OneLauncherPerTitle) {
