@@ -311,6 +311,7 @@ void TuClientApp::HandleGateMessage(const gate::GateMessageText&) {
 
 void TuClientApp::TokenAnswered() {
     Diagnostics::Instance().Event("token answered");
+    Diagnostics::Instance().Snapshot(main_form_, "launcher-connected");
     if (Diagnostics::Instance().AutoStart() && main_form_) {
         if (auto* start = main_form_->findChild<TuStartBtton*>()) start->click();
     }

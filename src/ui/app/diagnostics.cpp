@@ -42,10 +42,13 @@ void Diagnostics::TreeFilled(QWidget* window, const QTreeWidget& tree) const {
                                                        server->isSelected() ? " (selected)" : ""));
         }
     }
-    if (window) {
-        QDir().mkpath(folder_);
-        window->grab().save(QDir(folder_).filePath("launcher.png"));
-    }
+    Snapshot(window, "launcher");
+}
+
+void Diagnostics::Snapshot(QWidget* window, const QString& name) const {
+    if (!Enabled() || !window) return;
+    QDir().mkpath(folder_);
+    window->grab().save(QDir(folder_).filePath(name + ".png"));
 }
 
 }  // namespace launcher::ui

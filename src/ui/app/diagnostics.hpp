@@ -20,6 +20,8 @@ public:
     bool AutoStart() const { return Enabled() && auto_start_; }
     void Status(int kind, const QString& text) const;
     void TreeFilled(QWidget* window, const QTreeWidget& tree) const;
+    // Saves a picture of the window as NAME.png in the folder.
+    void Snapshot(QWidget* window, const QString& name) const;
     void Event(const QString& text) const;
 
 private:

@@ -35,7 +35,9 @@ void TMainForm::BuildDefaultLayout(const QString& title) {
     auto* tree = new TuTreeView(this);
     tree->setObjectName("ServerTree");
     tree->setGeometry(24, 56, 300, 330);
-    tree->setStyleSheet("background: #1d1a17; color: #e8e0d0; font-size: 13px;");
+    tree->setStyleSheet(
+        "background: #1d1a17; color: #e8e0d0; font-size: 13px;"
+        " selection-background-color: #4a3420;");
 
     auto* status = new TuInfLable(this);
     status->setObjectName("InfLable");
