@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/common/error.hpp"
@@ -132,7 +134,14 @@ class HttpService : public ServeService {
             throw launcher::IoError("cannot listen on " + address.host + ":" +
                                     std::to_string(address.port));
         }
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = std::thread([this] {
+            server_.listen_after_bind();
+            listen_ended_ = true;
+        });
+        // A stop request that came before the accept loop runs would be lost, and the loop would
+        // never end: announce the address only once the loop is running.
+        while (!server_.is_running() && !listen_ended_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~HttpService() override { Stop(); }
 
@@ -148,6 +157,7 @@ class HttpService : public ServeService {
     httplib::Server server_;
     std::string host_;
     int port_ = 0;
+    std::atomic<bool> listen_ended_{false};
     std::thread thread_;
 };
 

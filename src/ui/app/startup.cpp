@@ -45,6 +45,24 @@ void EnsureTrueColor() {
     box.exec();
 }
 
+// The general error handler: an exception that escapes a handler ends that one event, is
+// reported, and never unwinds through Qt's event loop.
+class LauncherApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "launcher: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "launcher: unexpected error\n");
+        }
+        return false;
+    }
+};
+
 int Fail(const std::filesystem::path& executable, const std::exception& error) {
     const bool unconfigured = dynamic_cast<const config::NotConfiguredError*>(&error) != nullptr;
     std::fprintf(stderr, "launcher: %s%s: %s\n", executable.c_str(),
@@ -57,7 +75,7 @@ int Fail(const std::filesystem::path& executable, const std::exception& error) {
 }  // namespace
 
 int RunLauncher(int argc, char** argv) {
-    QApplication app(argc, argv);
+    LauncherApplication app(argc, argv);
     // The backdrop window is the main window; the loop ends only on the controller's request.
     app.setQuitOnLastWindowClosed(false);
     const profile::Profile& profile = profile::Profile::Embedded();
