@@ -1,0 +1,175 @@
+// TuClientApp: the catalogue: fetch with fallbacks, server list worker, server tree.
+#include <QTreeWidgetItem>
+#include <exception>
+
+#include "core/app/catalogue_retrieval.hpp"
+#include "core/app/server_grouping.hpp"
+#include "core/text/encoding.hpp"
+#include "platform/http/http.hpp"
+#include "ui/app/blocking_call.hpp"
+#include "ui/app/client_app.hpp"
+#include "ui/app/diagnostics.hpp"
+#include "ui/app/qt_text.hpp"
+#include "ui/skin/controls.hpp"
+#include "ui/skin/main_form.hpp"
+
+namespace launcher::ui {
+
+namespace {
+
+// The document request fails on no answer or an error status other than 401 and 407.
+bool DocumentFetched(const platform::HttpResult& result) {
+    if (!result.error.empty() || result.status == 0)
+        return false;
+    return result.status < 400 || result.status == 401 || result.status == 407;
+}
+
+// The body in the character set its response declares, as UTF-8.
+std::string BodyAsUtf8(const platform::HttpResult& result) {
+    const std::string type = result.Header("Content-Type").value_or("");
+    const auto at = QString::fromStdString(type).indexOf("charset=", 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return result.body;
+    QString charset = QString::fromStdString(type).mid(at + 8).section(';', 0, 0).trimmed();
+    charset.remove('"');
+    if (charset.compare("utf-8", Qt::CaseInsensitive) == 0 || charset.isEmpty())
+        return result.body;
+    try {
+        return text::AnsiToUtf8(result.body, charset.toStdString());
+    } catch (const std::exception&) {
+        return result.body;  // an unknown character set: take the bytes as they are
+    }
+}
+
+}  // namespace
+
+bool TuClientApp::CheckServerInfo() {
+    if (app::IsLocalMode(exe_info_.ServerListURL)) {
+        server_info_->SetResFolder("VeskResource\\");
+        app::AddLocalTestServers(server_info_->ServerList());
+        LoadSettings();
+        FillServerTree();
+        return true;
+    }
+    const app::CatalogueFetch fetch{
+        [this](const std::string& address) { return FetchModInfo(address); },
+        [this](const std::string& body) { return ApplyModInfo(body); },
+        [this](const std::string& text) { Print(TMessageType::mtNormal, Q(text)); },
+    };
+    app::FetchModInfoWithFallbacks(
+        {exe_info_.ServerListURL, exe_info_.ServerListURL2, exe_info_.ServerListURL3}, fetch);
+    if (server_info_->Modinfo().ServerLstUrl().empty()) {
+        Print(TMessageType::mtError, "获取登陆器列表失败...");
+        return false;
+    }
+    Print(TMessageType::mtNormal, "更新登陆器列表完成...");
+    return true;
+}
+
+std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address) {
+    platform::HttpOptions options;
+    options.cancel = &cancel_transfers_;
+    const platform::HttpResult result =
+        RunWhileProcessingEvents([&] { return platform::Http(options).Get(address); });
+    if (!DocumentFetched(result))
+        return std::nullopt;
+    return result.body;
+}
+
+bool TuClientApp::ApplyModInfo(const std::string& body) {
+    // The tree's nodes point at the servers that Clear destroys.
+    if (tree_view_)
+        tree_view_->clear();
+    server_info_->Clear();
+    try {
+        server_info_->LoadModInfoFromJSONString(body);
+    } catch (const std::exception&) {
+        return false;  // no usable "modData": this address failed
+    }
+    const std::string& address = server_info_->Modinfo().ServerLstUrl();
+    if (!address.empty())
+        DownLoadSrvList(address);
+    return true;
+}
+
+void TuClientApp::DownLoadSrvList(const std::string& address) {
+    if (address.empty())
+        return;
+    Print(TMessageType::mtNormal, "开始请求服务器列表信息");
+    if (server_list_worker_.joinable())
+        server_list_worker_.join();
+    server_list_worker_ = std::thread([this, address] {
+        platform::HttpOptions options;
+        options.user_agent.clear();  // the client's default headers
+        options.no_cache = false;
+        options.cancel = &cancel_transfers_;
+        const platform::HttpResult result = platform::Http(options).Get(address);
+        if (result.Ok())
+            emit ServerListReceived(Q(BodyAsUtf8(result)));
+    });
+}
+
+void TuClientApp::ApplyServerList(const QString& text) {
+    try {
+        // Text that is not JSON adds no servers but is no failure.
+        server_info_->LoadServerListFromJSONString(text.toStdString());
+    } catch (const std::exception&) {
+        return;  // a rejected document: the servers stay as they were
+    }
+    ApplyDisplayDefaults();
+    LoadSettings();
+    FillServerTree();
+    Print(TMessageType::mtNormal, "服务器列表信息获取完毕");
+}
+
+void TuClientApp::ApplyDisplayDefaults() {
+    const catalogue::TServerInfo& info = *server_info_;
+    settings_.full_screen = info.FullScreen;
+    settings_.wait_vblank = info.VBlank;
+    settings_.do_3d = info.Do3D;
+    if (info.ClassicsUI)
+        settings_.new_interface = 0;
+    if (info.DisplaySize == catalogue::TDisplaySize::ds1024) {
+        settings_.screen_width = 1024, settings_.screen_height = 768;
+    } else if (info.DisplaySize == catalogue::TDisplaySize::ds800) {
+        settings_.screen_width = 800, settings_.screen_height = 600;
+    }
+}
+
+void TuClientApp::FillServerTree() {
+    if (!tree_view_)
+        return;
+    TuTreeView& tree = *tree_view_;
+    tree.setUpdatesEnabled(false);
+    tree.clear();
+    QTreeWidgetItem* group = nullptr;
+    QTreeWidgetItem* default_node = nullptr;
+    for (const app::ServerTreeEntry& entry : app::GroupServersByName(server_info_->ServerList())) {
+        if (!entry.server) {
+            group = new QTreeWidgetItem(&tree, QStringList{Q(entry.group)});
+            continue;
+        }
+        auto* node = new QTreeWidgetItem(
+            group, QStringList{Q(entry.server->DisplayName + entry.server->StateText())});
+        tree.SetServer(node, entry.server);
+        const bool remembered =
+            settings_.CurServerID != 0
+                ? app::MatchesRememberedServer(*entry.server, settings_.CurServerID)
+                : default_node == nullptr;
+        if (remembered)
+            default_node = node;
+    }
+    tree.expandAll();
+    tree.setUpdatesEnabled(true);
+    if (tree.topLevelItemCount() == 0)
+        return;
+    SetLoginButtonsEnabled(false);
+    if (default_node) {
+        tree.scrollToItem(default_node->parent(), QAbstractItemView::PositionAtTop);
+        tree.setCurrentItem(default_node);
+    }
+    if (tree.isEnabled())
+        connect_pending_ = true;
+    Diagnostics::Instance().TreeFilled(main_form_, tree);
+}
+}  // namespace launcher::ui
