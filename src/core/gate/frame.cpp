@@ -2,30 +2,21 @@
 
 namespace launcher::gate {
 
+FrameCut CutFrameView(std::string_view source, char open, char close) {
+    const std::size_t first_open = source.size() >= 2 ? source.find(open) : std::string_view::npos;
+    if (first_open == std::string_view::npos) {
+        // A lone `open` waits for more data; any other text outside a frame is discarded.
+        const bool lone_open = source.size() == 1 && source[0] == open;
+        return {{}, lone_open ? 0 : source.size()};
+    }
+    const std::size_t end = source.find(close, first_open + 1);
+    if (end == std::string_view::npos) return {{}, first_open};  // incomplete: kept from `open`
+    return {source.substr(first_open + 1, end - first_open - 1), end + 1};
+}
+
 CutFrameResult CutFrame(std::string_view source, char open, char close) {
-    CutFrameResult result;
-    std::string_view rest;
-    bool dropped_open = false;
-    if (source.size() >= 2) {
-        const std::size_t first_open = source.find(open);
-        if (first_open != std::string_view::npos) {
-            rest = source.substr(first_open + 1);
-            dropped_open = true;
-        }
-    }
-    if (!dropped_open) {
-        if (source.size() == 1 && source[0] == open)
-            result.remainder = std::string(source);
-        return result;
-    }
-    const std::size_t end = rest.find(close);
-    if (end == std::string_view::npos) {
-        result.remainder = std::string(1, open) + std::string(rest);
-    } else {
-        result.payload = std::string(rest.substr(0, end));
-        result.remainder = std::string(rest.substr(end + 1));
-    }
-    return result;
+    const FrameCut cut = CutFrameView(source, open, close);
+    return {std::string(cut.payload), std::string(source.substr(cut.consumed))};
 }
 
 std::string BuildGateFrame(const FrameSequence& sequence, std::string_view payload) {

@@ -19,6 +19,14 @@ struct CutFrameResult {
 // `open` (except a lone `open` character) is discarded.
 CutFrameResult CutFrame(std::string_view source, char open = '#', char close = '!');
 
+// The same cut without copies: the remainder is always a suffix of `source`, so the cut is the
+// payload and how many leading characters it consumed.
+struct FrameCut {
+    std::string_view payload;
+    std::size_t consumed = 0;
+};
+FrameCut CutFrameView(std::string_view source, char open = '#', char close = '!');
+
 // The sequence digit of launcher frames: 0 for the first frame of a process, then 1..9 and
 // from 9 back to 1. It is not reset when the connection is made again.
 class FrameSequence {

@@ -49,6 +49,8 @@ std::optional<std::string> GateSession::TakeTokenFrame() {
     const std::size_t close = token_buffer_.find('!', open + 1);
     if (close == std::string::npos) {
         token_buffer_.erase(0, open);
+        // A token frame that never closes must not grow without end.
+        if (token_buffer_.size() > kMaxPendingBytes) token_buffer_.clear();
         return std::nullopt;
     }
     std::string body = token_buffer_.substr(open + 1, close - open - 1);

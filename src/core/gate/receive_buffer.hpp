@@ -8,6 +8,9 @@
 
 namespace launcher::gate {
 
+// No gate frame comes near this; pending text beyond it is dropped.
+inline constexpr std::size_t kMaxPendingBytes = 64 * 1024;
+
 class GateReceiveBuffer {
   public:
     // Appends `data` and returns the non-empty payloads of every frame completed by it.
