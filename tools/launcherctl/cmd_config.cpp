@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command.hpp"
+#include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
 
 namespace launcherctl {
@@ -57,13 +58,8 @@ TExecutableStructure RecordFromJson(const std::string& json_text) {
 }
 
 void WriteFile(const std::string& path, const std::string& head, launcher::ByteView tail) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(head.data(), static_cast<std::streamsize>(head.size()));
-    out.write(reinterpret_cast<const char*>(tail.data()),
-              static_cast<std::streamsize>(tail.size()));
-    out.close();
-    if (!out)
-        throw launcher::IoError("cannot write " + path);
+    launcher::ReplaceFile(path, {head, std::string_view(reinterpret_cast<const char*>(tail.data()),
+                                                        tail.size())});
 }
 
 int Pack(const Args& args) {

@@ -1,5 +1,7 @@
 #include "core/config/xxtea.hpp"
 
+#include "core/common/replace_file.hpp"
+
 #include <fstream>
 #include <vector>
 
@@ -55,13 +57,8 @@ Bytes XxteaEncrypt(ByteView data, ByteView key) {
 
 void WriteEncryptedFile(const std::string& path, std::string_view json_text, std::string_view key) {
     const Bytes cipher = XxteaEncrypt(ToBytes(json_text), ToBytes(key));
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(kEnvTag.data(), static_cast<std::streamsize>(kEnvTag.size()));
-    file.write(reinterpret_cast<const char*>(cipher.data()),
-               static_cast<std::streamsize>(cipher.size()));
-    file.close();
-    if (!file)
-        throw IoError("cannot write " + path);
+    ReplaceFile(path, {kEnvTag, std::string_view(reinterpret_cast<const char*>(cipher.data()),
+                                                 cipher.size())});
 }
 
 }  // namespace launcher::config

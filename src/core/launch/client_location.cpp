@@ -1,5 +1,7 @@
 #include "core/launch/client_location.hpp"
 
+#include "core/common/replace_file.hpp"
+
 #include <system_error>
 
 #include "core/launch/client_dir.hpp"
@@ -10,12 +12,6 @@ namespace launcher::launch {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool CopyOver(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    return !error;
-}
 
 // Step 3: the stored directory of the channel, or the default one, created and stored.
 void ChooseClientDir(const LauncherIdentity& identity, IRegistryStore& registry,
@@ -49,7 +45,7 @@ LauncherCopy PlaceLauncher(const LauncherIdentity& identity, const IFileVersions
             return LauncherCopy::kKept;
         }
     }
-    return CopyOver(identity.LauncherFile, target) ? LauncherCopy::kCopied
+    return CopyFileReplacing(identity.LauncherFile, target) ? LauncherCopy::kCopied
                                                    : LauncherCopy::kCopyFailed;
 }
 
@@ -64,7 +60,7 @@ void RestoreGameExe(const IFileVersions& versions, ClientLocation& location) {
     for (const fs::path& candidate : ListFiles(location.MirPath, "*.exe")) {
         if (versions.FileDescription(candidate) != kGameDescription)
             continue;
-        if (CopyOver(candidate, game)) {
+        if (CopyFileReplacing(candidate, game)) {
             location.GameExe = GameExeRestore::kRestored;
             location.GameExeSource = candidate;
         }
