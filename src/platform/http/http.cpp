@@ -31,11 +31,14 @@ Http::Http(HttpOptions options) : options_(std::move(options)) {}
 HttpResult Http::Get(const std::string& url) const {
     CurlTransfer transfer(options_, url);
     std::string body;
-    transfer.SetBodySink([&body](const char* data, std::size_t size) {
+    const auto limit = static_cast<std::size_t>(options_.max_document_bytes);
+    transfer.SetBodySink([&body, limit](const char* data, std::size_t size) {
+        if (size > limit - std::min(limit, body.size())) return false;
         body.append(data, size);
         return true;
     });
-    HttpResult result = transfer.Perform();
+    HttpResult result = transfer.Perform("the document is larger than " +
+                                         std::to_string(options_.max_document_bytes) + " bytes");
     result.body = std::move(body);
     return result;
 }

@@ -29,6 +29,8 @@ struct HttpOptions {
     // nothing arrives for this long.
     std::chrono::seconds stall_timeout{30};
     long max_redirects = 5;
+    // Largest document body Get keeps in memory; a longer one fails the request.
+    std::int64_t max_document_bytes = 16 * 1024 * 1024;
     // Checked while a transfer runs; set it from any thread to end the transfer.
     const std::atomic<bool>* cancel = nullptr;
 };

@@ -69,6 +69,16 @@ InstanceLock::InstanceLock(InstanceLock&& other) noexcept
     other.fd_ = -1;
 }
 
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        socket_ = std::move(other.socket_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
 InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);
 }

@@ -23,7 +23,7 @@ public:
     static std::optional<InstanceLock> TryAcquire(std::string_view title,
                                                   const std::filesystem::path& directory);
     InstanceLock(InstanceLock&& other) noexcept;
-    InstanceLock& operator=(InstanceLock&&) = delete;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
     ~InstanceLock();
 
     // Where the running instance listens for "come to the front" requests.

@@ -76,6 +76,8 @@ void TuClientApp::SetMainForm(TMainForm* form) {
     resolution_combobox_ = form->findChild<TuResolutionCombobox*>();
     edit_id_ = form->findChild<TuIDEdit*>();
     edit_pw_ = form->findChild<TuPWEdit*>();
+    phone_btn_ = form->findChild<TuPhoneBtn*>();
+    login_exchange_ = form->findChild<TLoginExchange*>();
     if (tree_view_) {
         connect(tree_view_, &TuTreeView::Pressed, this, &TuClientApp::TreeMouseDown);
         tree_view_->SetSelectionGuard([this] { return !at_check_ver_; });

@@ -88,6 +88,8 @@ public:
     void ConnectSelectedServer();
 
     bool CheckVer() const { return at_check_ver_; }
+    // Transfers still running give up at once (the launcher is ending).
+    void CancelTransfers() { cancel_transfers_ = true; }
     TGateLink& GateLink() { return *gate_; }
     catalogue::TServerInfo& ServerInfo() { return *server_info_; }
     const config::TExecutableStructure& ExeInfo() const { return exe_info_; }

@@ -29,7 +29,11 @@ namespace {
 // What a failed depth switch reports; the window system here cannot change the depth.
 constexpr long kDepthChangeFailed = -1;
 
-std::filesystem::path OwnExecutable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::filesystem::path OwnExecutable() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+}
 
 // A 24-bit X11 visual stores 32 bits per pixel.
 bool DisplayIsTrueColor() {
@@ -91,9 +95,15 @@ int RunLauncher(int argc, char** argv) {
     const QString title = QString::fromStdString(record.Title);
     QGuiApplication::setApplicationDisplayName(title);
 
-    const std::filesystem::path runtime = platform::RuntimeDirectory();
-    std::optional<platform::InstanceLock> lock =
-        platform::InstanceLock::TryAcquire(record.Title, runtime);
+    std::optional<platform::InstanceLock> lock;
+    std::filesystem::path runtime;
+    try {
+        runtime = platform::RuntimeDirectory();
+        lock = platform::InstanceLock::TryAcquire(record.Title, runtime);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "launcher: cannot take the instance lock: %s\n", error.what());
+        return 1;
+    }
     if (!lock) {
         ActivateRunningInstance(
             QString::fromStdString(platform::ActivationSocketPath(record.Title, runtime)));
@@ -135,9 +145,14 @@ int RunLauncher(int argc, char** argv) {
     controller->SetSettingDialog(&setting_dialog);
     backdrop.SetFrontDialogs({&setting_dialog});
 
-    QObject::connect(controller.get(), &TuClientApp::EndRequested, &app, &QApplication::quit,
+    // A transfer still running (even inside a nested wait) gives up, so the loop ends at once.
+    const auto end_launcher = [&app, controller = controller.get()] {
+        controller->CancelTransfers();
+        app.quit();
+    };
+    QObject::connect(controller.get(), &TuClientApp::EndRequested, &app, end_launcher,
                      Qt::QueuedConnection);
-    QuitOnTerminationSignals(&app, [&app] { app.quit(); });
+    QuitOnTerminationSignals(&app, end_launcher);
 
     backdrop.show();
     backdrop.UpdateForm();

@@ -101,6 +101,14 @@ void TuCommandButton::Run() {
     if (guard_) setEnabled(true);
 }
 
+TLoginExchange::TLoginExchange(QWidget* parent) : QPushButton(parent) {
+    setCheckable(true);
+    resize(150, 35);
+    connect(this, &QPushButton::clicked, this, [] {
+        if (IuApplication* application = Application()) application->SetLoginPasswd();
+    });
+}
+
 TuCloseButton::TuCloseButton(QWidget* parent) : QPushButton(parent) {
     connect(this, &QPushButton::clicked, this, [this] {
         if (IuApplication* application = Application()) {

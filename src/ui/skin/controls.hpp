@@ -104,6 +104,20 @@ public:
         : TuCommandButton(&IuApplication::ShowGameSetting, false, parent) {}
 };
 
+// The phone-code button of the account dialogs; its countdown is the controller's.
+class TuPhoneBtn : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+};
+
+// The login-mode switch: a click toggles its check state, then tells the controller.
+class TLoginExchange : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TLoginExchange(QWidget* parent = nullptr);
+};
+
 // Without a controller it closes the window that holds it.
 class TuCloseButton : public QPushButton {
     Q_OBJECT

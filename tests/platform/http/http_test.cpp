@@ -113,6 +113,14 @@ TEST_F(HttpTest, GetReturnsBodyWithBrowserAgentAndNoCache) {
     EXPECT_EQ(cache_control_, "no-cache");
 }
 
+TEST_F(HttpTest, DocumentLargerThanTheLimitFails) {
+    HttpOptions small;
+    small.max_document_bytes = 4;  // "目录 document" is longer
+    const HttpResult result = Http(small).Get(Url("/doc"));
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.error.find("larger than 4 bytes"), std::string::npos) << result.error;
+}
+
 TEST_F(HttpTest, FailuresComeBackAsValues) {
     // A bound socket that never listens: connecting to its port is refused.
     const int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -210,6 +210,19 @@ TEST_F(ClientAppTest, PrintWritesEveryStatusLabelInItsColour) {
     EXPECT_EQ(second->palette().color(QPalette::WindowText), QColor(255, 255, 0));
 }
 
+TEST_F(ClientAppTest, LoginModeSwitchShowsThePhoneButtonOnlyWhenOff) {
+    auto* exchange = new TLoginExchange(&form_);
+    auto* phone = new TuPhoneBtn(&form_);
+    auto controller = MakeController(testing::DemoRecord("t10", "local"));
+    SetApplication(controller.get());
+    form_.show();
+    exchange->click();
+    EXPECT_FALSE(phone->isVisible());
+    exchange->click();
+    EXPECT_TRUE(phone->isVisible());
+    SetApplication(nullptr);
+}
+
 TEST_F(ClientAppTest, ResolutionChoiceIsSavedWhenTheControllerEnds) {
     WriteSettings("t9", "[客户端]\r\n分辨率=10\r\n窗口化=1\r\n");
     {
