@@ -62,7 +62,11 @@ void Write(const fs::path& file, const std::string& content) {
 class ClientLocationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::path(testing::TempDir()) / "client_location";
+        // One folder per test: ctest runs the tests of this fixture side by side.
+        root_ = fs::path(testing::TempDir()) /
+                ("client_location_" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        launcher_ = root_ / "bin" / "run.exe";
         fs::remove_all(root_);
         Write(launcher_, "launcher 1.0.0.6");
     }
@@ -76,7 +80,7 @@ class ClientLocationTest : public ::testing::Test {
     }
 
     fs::path root_;
-    fs::path launcher_ = fs::path(testing::TempDir()) / "client_location" / "bin" / "run.exe";
+    fs::path launcher_;
     MapRegistry registry_;
     ContentVersions versions_;
 };

@@ -17,7 +17,10 @@ class RegistryStoreTest : public ::testing::Test {
   protected:
     void SetUp() override { fs::remove_all(dir_); }
     void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_ = fs::path(testing::TempDir()) / "registry_store";
+    // One folder per test: ctest runs the tests of this fixture side by side.
+    fs::path dir_ = fs::path(testing::TempDir()) /
+                    ("registry_store_" +
+                     std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     store::IniRegistryStore store_{dir_ / "sub" / "registry.ini"};
 };
 
