@@ -1,5 +1,7 @@
 // Runs the real launcherctl for the catalogue commands.
 #include <gtest/gtest.h>
+
+#include "run_launcherctl.hpp"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,24 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CatalogueRun {
-    int status;
-    std::string out;
-};
+using CatalogueRun = launcherctl_test::ToolResult;
 
 // `arguments` are plain words (the paths of this test hold no shell characters).
 CatalogueRun RunCatalogue(const std::string& arguments) {
-    const std::string command =
-        std::string(LAUNCHERCTL) + " catalogue " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string out;
-    char chunk[256];
-    while (const std::size_t n = fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return launcherctl_test::RunLauncherctl("catalogue " + arguments);
 }
 
 class LauncherctlCatalogue : public ::testing::Test {

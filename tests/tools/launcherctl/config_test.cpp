@@ -1,5 +1,7 @@
 // Runs the real launcherctl for pack, inspect, cipher and env write.
 #include <gtest/gtest.h>
+
+#include "run_launcherctl.hpp"
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -40,19 +42,12 @@ std::string Read(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// `arguments` are shell words (see Quote); `input` is standard input.
+// `arguments` are shell words (see ShellQuote); `input` is standard input.
 ToolRun Launcherctl(const std::string& arguments, const std::string& input = "") {
     Write(Temp("stdin"), input);
     const std::string command = std::string(LAUNCHERCTL) + ' ' + arguments + " <" +
-                                Quote(Temp("stdin")) + " >" + Quote(Temp("stdout")) + " 2>" +
-                                Quote(Temp("stderr"));
+                                launcherctl_test::ShellQuote(Temp("stdin")) + " >" + launcherctl_test::ShellQuote(Temp("stdout")) + " 2>" +
+                                launcherctl_test::ShellQuote(Temp("stderr"));
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(Temp("stdout")),
             Read(Temp("stderr"))};
@@ -103,16 +98,16 @@ TEST(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
     Write(Temp("base"), PeBase());
     Write(Temp("config.json"), kConfig.dump());
     Write(Temp("skin"), skin);
-    const ToolRun pack = Launcherctl("pack --launcher " + Quote(Temp("base")) + " --config " +
-                                     Quote(Temp("config.json")) + " --skin " + Quote(Temp("skin")) +
-                                     " -o " + Quote(Temp("packed")));
+    const ToolRun pack = Launcherctl("pack --launcher " + launcherctl_test::ShellQuote(Temp("base")) + " --config " +
+                                     launcherctl_test::ShellQuote(Temp("config.json")) + " --skin " + launcherctl_test::ShellQuote(Temp("skin")) +
+                                     " -o " + launcherctl_test::ShellQuote(Temp("packed")));
     ASSERT_EQ(pack.status, 0) << pack.err;
     const std::string packed = Read(Temp("packed"));
     EXPECT_EQ(packed.substr(1000, skin.size()), skin);
 
     for (const int gap : {-1, 0, 7}) {  // -1: unsigned
         Write(Temp("launcher"), gap < 0 ? packed : Sign(packed, static_cast<std::size_t>(gap), 64));
-        const ToolRun inspect = Launcherctl("inspect " + Quote(Temp("launcher")));
+        const ToolRun inspect = Launcherctl("inspect " + launcherctl_test::ShellQuote(Temp("launcher")));
         ASSERT_EQ(inspect.status, 0) << inspect.err;
         nlohmann::json expected = kConfig;
         expected["SkinOffset"] = 1000;
@@ -140,17 +135,17 @@ TEST(LauncherctlConfig, BadInputFailsWithAReason) {
     for (const auto& c : configs) {
         Write(Temp("bad.json"), c.config);
         fs::remove(Temp("bad_out"));
-        const ToolRun run = Launcherctl("pack --launcher " + Quote(Temp("base")) + " --config " +
-                                        Quote(Temp("bad.json")) + " -o " + Quote(Temp("bad_out")));
+        const ToolRun run = Launcherctl("pack --launcher " + launcherctl_test::ShellQuote(Temp("base")) + " --config " +
+                                        launcherctl_test::ShellQuote(Temp("bad.json")) + " -o " + launcherctl_test::ShellQuote(Temp("bad_out")));
         EXPECT_NE(run.status, 0) << c.config;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(Temp("bad_out"))) << c.config;
     }
 
-    const ToolRun unconfigured = Launcherctl("inspect " + Quote(Temp("base")));
+    const ToolRun unconfigured = Launcherctl("inspect " + launcherctl_test::ShellQuote(Temp("base")));
     EXPECT_NE(unconfigured.status, 0);
     EXPECT_NE(unconfigured.err.find("not a configured launcher"), std::string::npos);
-    EXPECT_NE(Launcherctl("inspect " + Quote(Temp("missing"))).status, 0);
+    EXPECT_NE(Launcherctl("inspect " + launcherctl_test::ShellQuote(Temp("missing"))).status, 0);
     EXPECT_NE(Launcherctl("inspect").status, 0);
 }
 
@@ -186,11 +181,11 @@ TEST(LauncherctlConfig, CipherCommandsAgreeWithTheCodec) {
 
 TEST(LauncherctlConfig, EnvWriteEnciphersTheJsonText) {
     const std::string json = R"({"modlist":"http://127.0.0.1/","title":"热血"})";
-    ASSERT_EQ(Launcherctl("env write " + Quote(Temp("env.json")), json).status, 0);
+    ASSERT_EQ(Launcherctl("env write " + launcherctl_test::ShellQuote(Temp("env.json")), json).status, 0);
     const Bytes cipher = launcher::config::XxteaEncrypt(
         launcher::ToBytes(json), launcher::ToBytes(Profile("envjson", "key")));
     EXPECT_EQ(Read(Temp("env.json")), "4meJnPyl" + launcher::ToString(cipher));
-    EXPECT_NE(Launcherctl("env write " + Quote(Temp("env2.json")), "{not json").status, 0);
+    EXPECT_NE(Launcherctl("env write " + launcherctl_test::ShellQuote(Temp("env2.json")), "{not json").status, 0);
     EXPECT_FALSE(fs::exists(Temp("env2.json")));
 }
 

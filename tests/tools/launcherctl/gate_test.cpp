@@ -1,5 +1,7 @@
 // Runs the real launcherctl for the gate header commands.
 #include <gtest/gtest.h>
+
+#include "run_launcherctl.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,32 +12,9 @@
 
 namespace {
 
-struct ToolResult {
-    int status;
-    std::string out;
-};
-
-// One shell word.
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Arguments are shell words (see Quote); stderr is discarded.
-ToolResult Launcherctl(const std::string& arguments) {
-    const std::string command = std::string(LAUNCHERCTL) + ' ' + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string out;
-    char chunk[256];
-    while (const std::size_t n = fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using launcherctl_test::RunLauncherctl;
+using launcherctl_test::ToolResult;
+using launcherctl_test::ShellQuote;
 
 std::string ServerKey(const std::string& plain) {
     const auto& profile = launcher::profile::Profile::Embedded();
@@ -44,22 +23,22 @@ std::string ServerKey(const std::string& plain) {
 
 TEST(LauncherctlGate, EncodeThenDecodeHeader) {
     const std::string key = ServerKey("server-key-1");
-    for (const std::string& key_option : {std::string(), " --key " + Quote(key)}) {
-        const ToolResult encoded = Launcherctl(
+    for (const std::string& key_option : {std::string(), " --key " + ShellQuote(key)}) {
+        const ToolResult encoded = RunLauncherctl(
             "gate encode-header --recog -7 --ident 5001 --param 2 --tag 65535 --series 9" +
             key_option);
         ASSERT_EQ(encoded.status, 0) << key_option;
         ASSERT_EQ(encoded.out.size(), 45u);
         const std::string header = encoded.out.substr(0, 44);
 
-        const ToolResult decoded = Launcherctl("gate decode-header " + Quote(header) + key_option);
+        const ToolResult decoded = RunLauncherctl("gate decode-header " + ShellQuote(header) + key_option);
         EXPECT_EQ(decoded.status, 0);
         EXPECT_EQ(decoded.out,
                   "{\"Recog\":-7,\"Ident\":5001,\"Param\":2,\"Tag\":65535,\"Series\":9}\n");
 
         // The other key does not give the record back.
-        const ToolResult other = Launcherctl("gate decode-header " + Quote(header) +
-                                             (key_option.empty() ? " --key " + Quote(key) : ""));
+        const ToolResult other = RunLauncherctl("gate decode-header " + ShellQuote(header) +
+                                             (key_option.empty() ? " --key " + ShellQuote(key) : ""));
         EXPECT_NE(other.out, decoded.out);
     }
 }
@@ -75,11 +54,11 @@ TEST(LauncherctlGate, BadArgumentsFail) {
         "gate encode-header --recog 1 --ident 1 --tag 1x",
         "gate encode-header --recog 1 --ident 1 --series ''",
         "gate decode-header",
-        "gate decode-header " + Quote(header.substr(1)),
-        "gate decode-header " + Quote(header) + " --key 'not base64 !'",
+        "gate decode-header " + ShellQuote(header.substr(1)),
+        "gate decode-header " + ShellQuote(header) + " --key 'not base64 !'",
     };
     for (const auto& arguments : bad) {
-        const ToolResult run = Launcherctl(arguments);
+        const ToolResult run = RunLauncherctl(arguments);
         EXPECT_NE(run.status, 0) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
     }

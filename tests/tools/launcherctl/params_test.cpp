@@ -9,19 +9,14 @@
 #include "core/launch/params_cipher.hpp"
 #include "core/launch/start_game_params.hpp"
 #include "core/profile/profile.hpp"
+#include "run_launcherctl.hpp"
 
 namespace {
 
 using namespace launcher::launch;
 
-std::pair<int, std::string> RunLauncherctl(const std::string& arguments) {
-    std::string out;
-    FILE* pipe = popen((std::string(LAUNCHERCTL) + " " + arguments + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+launcherctl_test::ToolResult RunLauncherctl(const std::string& arguments) {
+    return launcherctl_test::RunLauncherctl(arguments, /*merge_errors=*/true);
 }
 
 TEST(ParamsDecode, PrintsTheRecordAsJson) {
@@ -42,8 +37,8 @@ TEST(ParamsDecode, PrintsTheRecordAsJson) {
     EXPECT_EQ(json["Marker"], 0x4201);
     EXPECT_EQ(json["FixedValue"], 9);
 
-    EXPECT_EQ(RunLauncherctl("params decode bm90IGEgcmVjb3Jk").first, 1);
-    EXPECT_EQ(RunLauncherctl("params decode").first, 2);
+    EXPECT_EQ(RunLauncherctl("params decode bm90IGEgcmVjb3Jk").status, 1);
+    EXPECT_EQ(RunLauncherctl("params decode").status, 2);
 }
 
 }  // namespace
