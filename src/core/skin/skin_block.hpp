@@ -1,0 +1,42 @@
+#pragma once
+// The skin block a launcher file carries: a component stream, zlib-compressed, then enciphered
+// with the stream cipher and the profile's skin password. And the picture data of image
+// properties.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/bytes.hpp"
+#include "core/skin/component_stream.hpp"
+
+namespace launcher::skin {
+
+// Inflated skins larger than this are refused, so a small block cannot exhaust memory.
+inline constexpr std::int64_t kMaxInflatedSkin = 256 * 1024 * 1024;
+
+// Throws CipherError or FormatError when the block cannot be deciphered or inflated; a stream
+// that ends early is not an error here (see ReadResult::error).
+ReadResult ReadSkinBlock(ByteView block, std::string_view password);
+Bytes BuildSkinBlock(const Object& root, std::string_view password);
+
+Bytes InflateZlib(ByteView compressed, std::int64_t max_output);  // throws FormatError
+Bytes DeflateZlib(ByteView plain);
+
+// What kind of image file the bytes start with, by signature.
+enum class ImageFormat { Unknown, Bmp, Png, Jpeg, Gif };
+ImageFormat DetectImageFormat(ByteView bytes);
+
+// A picture's stored data: a short text naming the image class ("TBitmap", "TPngImage",
+// "TJPEGImage", "TGIFImage", ...), for some kinds a 32-bit length, then the image file bytes.
+struct PictureData {
+    std::string class_name;
+    ByteView image;  // points into the parsed bytes
+};
+// Null when the bytes do not hold a class name followed by an image of a known format.
+std::optional<PictureData> ParsePictureData(ByteView data);
+// Class name chosen from the image format; TBitmap gets its 32-bit length.
+Bytes MakePictureData(ByteView image);
+
+}  // namespace launcher::skin
