@@ -6,6 +6,7 @@
 #include <functional>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -56,6 +57,19 @@ class TuResolutionCombobox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
+};
+
+// Progress of the current file and of the whole run (package pipeline, update items).
+class TuCurProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
+};
+
+class TuAllProgressBar : public QProgressBar {
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
 };
 
 class TuIDEdit : public QLineEdit {
