@@ -1,12 +1,12 @@
 #include "ui/app/backdrop_window.hpp"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "ui/app/client_app.hpp"
+#include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
@@ -93,10 +93,15 @@ void TSplashForm_Login_VeskM2::paintEvent(QPaintEvent*) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PaintImages(painter);
+}
+
+void TSplashForm_Login_VeskM2::PaintImages(QPainter& painter) const {
+    if (!true_color_ || !main_form_) return;
     for (QObject* child : main_form_->children()) {
-        const auto* image = qobject_cast<QLabel*>(child);
-        if (!image || image->property("Tag").toInt() != kBackdropImageTag) continue;
-        const QPixmap picture = image->pixmap();
+        const auto* image = qobject_cast<TuImage*>(child);
+        if (!image || SkinTag(*image) != kBackdropImageTag) continue;
+        const QPixmap picture = image->Picture();
         if (!picture.isNull()) painter.drawPixmap(image->pos(), picture);
     }
 }
