@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/skin/skin_block.hpp"
-#include "skin_fixture.hpp"
+#include "support/skin_objects.hpp"
 #include "ui/skin/controls.hpp"
 
 namespace launcher::ui {

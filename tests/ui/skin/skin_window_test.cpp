@@ -10,7 +10,7 @@
 #include "core/config/blowfish.hpp"
 #include "core/profile/profile.hpp"
 #include "core/skin/skin_block.hpp"
-#include "skin_fixture.hpp"
+#include "support/skin_objects.hpp"
 #include "ui/app/backdrop_window.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
