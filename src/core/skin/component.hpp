@@ -54,9 +54,9 @@ struct Value {
     ValueKind kind = ValueKind::vaNull;
     std::int64_t integer = 0;  // vaInt8/16/32/64; vaCurrency in units of 1/10000
     long double real = 0;      // vaExtended, vaSingle, vaDate, vaDouble
-    // vaExtended keeps its ten stored bytes, so an unusual value is written back unchanged;
-    // without them the writer encodes `real`.
-    std::optional<std::array<std::uint8_t, 10>> extended_bytes;
+    // vaExtended, vaSingle, vaDate, vaDouble: the stored bytes, so a NaN or an unusual encoding
+    // is written back unchanged. When empty (or not of the kind's size) the writer encodes `real`.
+    Bytes real_bytes;
     std::string text;          // vaString, vaLString: code-page bytes as stored;
                                // vaIdent, vaUTF8String: UTF-8
     std::u16string wide;       // vaWString: UTF-16 units as stored
@@ -95,6 +95,7 @@ inline constexpr std::uint8_t kFlagInline = 4;
 
 struct Object {
     std::uint8_t flags = 0;
+    bool prefixed = false;  // a prefix byte was stored, even one without flags (0xF0)
     std::int64_t child_pos = 0;  // when flags & kFlagChildPos
     ValueKind child_pos_kind = ValueKind::vaInt8;
     std::string class_name;

@@ -13,6 +13,7 @@ constexpr std::uint8_t kPrefixMark = 0xF0;
 Object ReadObjectHeader(StreamCursor& cursor) {
     Object object;
     if ((cursor.Peek() & kPrefixMark) == kPrefixMark) {
+        object.prefixed = true;
         object.flags = cursor.U8("prefix") & 0x0F;
         if (object.flags & kFlagChildPos) {
             const Value position = cursor.ReadSmallInteger("child position");

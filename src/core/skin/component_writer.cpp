@@ -1,5 +1,3 @@
-#include <bit>
-
 #include "core/skin/component_stream.hpp"
 #include "core/skin/float80.hpp"
 
@@ -63,7 +61,7 @@ public:
     }
 
     void Object(const skin::Object& object) {
-        if (object.flags != 0) {
+        if (object.flags != 0 || object.prefixed) {
             U8(static_cast<std::uint8_t>(0xF0 | (object.flags & 0x0F)));
             if (object.flags & kFlagChildPos)
                 SmallInteger(object.child_pos_kind, object.child_pos);
@@ -85,16 +83,16 @@ private:
 
 void StreamWriter::Payload(const skin::Value& value) {
     switch (value.kind) {
-        case ValueKind::vaExtended: {
-            const Extended80 bytes = value.extended_bytes.value_or(EncodeExtended(value.real));
+        case ValueKind::vaExtended:
+        case ValueKind::vaSingle:
+        case ValueKind::vaDate:
+        case ValueKind::vaDouble: {
+            const Bytes bytes = value.real_bytes.size() == RealSize(value.kind)
+                                    ? value.real_bytes
+                                    : EncodeReal(value.kind, value.real);
             out_.insert(out_.end(), bytes.begin(), bytes.end());
             return;
         }
-        case ValueKind::vaSingle:
-            return Le(std::bit_cast<std::uint32_t>(static_cast<float>(value.real)), 4);
-        case ValueKind::vaDate:
-        case ValueKind::vaDouble:
-            return Le(std::bit_cast<std::uint64_t>(static_cast<double>(value.real)), 8);
         case ValueKind::vaCurrency:
             return Le(static_cast<std::uint64_t>(value.integer), 8);
         case ValueKind::vaIdent:

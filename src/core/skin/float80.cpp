@@ -1,6 +1,8 @@
 #include "core/skin/float80.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace launcher::skin {
@@ -59,6 +61,53 @@ Extended80 EncodeExtended(long double value) {
         mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
     }
     return Pack(negative, static_cast<std::uint16_t>(biased), mantissa);
+}
+
+std::size_t RealSize(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::vaExtended:
+            return 10;
+        case ValueKind::vaSingle:
+            return 4;
+        case ValueKind::vaDate:
+        case ValueKind::vaDouble:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+Bytes EncodeReal(ValueKind kind, long double value) {
+    const auto bytes = [](const auto& array) { return Bytes(array.begin(), array.end()); };
+    switch (RealSize(kind)) {
+        case 10:
+            return bytes(EncodeExtended(value));
+        case 4:
+            return bytes(std::bit_cast<std::array<std::uint8_t, 4>>(static_cast<float>(value)));
+        case 8:
+            return bytes(std::bit_cast<std::array<std::uint8_t, 8>>(static_cast<double>(value)));
+        default:
+            return {};
+    }
+}
+
+long double DecodeReal(ValueKind kind, ByteView bytes) {
+    const std::size_t size = RealSize(kind);
+    if (size == 0 || bytes.size() != size)
+        return 0;
+    if (size == 10) {
+        Extended80 extended;
+        std::memcpy(extended.data(), bytes.data(), size);
+        return DecodeExtended(extended);
+    }
+    if (size == 4) {
+        std::array<std::uint8_t, 4> single;
+        std::memcpy(single.data(), bytes.data(), size);
+        return std::bit_cast<float>(single);
+    }
+    std::array<std::uint8_t, 8> wide;
+    std::memcpy(wide.data(), bytes.data(), size);
+    return std::bit_cast<double>(wide);
 }
 
 }  // namespace launcher::skin

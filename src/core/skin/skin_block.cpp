@@ -2,103 +2,146 @@
 
 #include <zlib.h>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
 
 #include "core/config/blowfish.hpp"
 
 namespace launcher::skin {
 
-ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
-    const Bytes plain = config::DecryptStream(block, password);
-    return ReadComponentStream(InflateZlib(plain, kMaxInflatedSkin));
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Ends the inflate state on every path out.
+struct InflateStream {
+    z_stream z{};
+    InflateStream() {
+        if (inflateInit(&z) != Z_OK)
+            throw FormatError("zlib cannot start inflating");
+    }
+    ~InflateStream() { inflateEnd(&z); }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+};
+
+bool StartsWith(ByteView bytes, std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
-Bytes BuildSkinBlock(const Object& root, std::string_view password) {
-    return config::EncryptStream(DeflateZlib(WriteComponentStream(root)), password);
-}
+}  // namespace
 
 Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw FormatError("zlib cannot start");
-    z.next_in = const_cast<Bytef*>(compressed.data());
-    z.avail_in = static_cast<uInt>(compressed.size());
+    InflateStream stream;
     Bytes out;
-    std::uint8_t chunk[16384];
+    std::array<std::uint8_t, kChunk> chunk;
+    std::size_t consumed = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        status = inflate(&z, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (static_cast<std::int64_t>(out.size()) > max_output) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        if (status == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-            status = Z_DATA_ERROR;
-            break;
-        }
+        const std::size_t input = std::min(compressed.size() - consumed, kChunk);
+        stream.z.next_in = const_cast<Bytef*>(compressed.data() + consumed);
+        stream.z.avail_in = static_cast<uInt>(input);
+        stream.z.next_out = chunk.data();
+        stream.z.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&stream.z, Z_NO_FLUSH);
+        consumed += input - stream.z.avail_in;
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            throw FormatError("the compressed data is corrupt");
+        const std::size_t produced = chunk.size() - stream.z.avail_out;
+        if (static_cast<std::int64_t>(out.size() + produced) > max_output)
+            throw FormatError("the data inflates beyond " + std::to_string(max_output) + " bytes");
+        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+        if (status == Z_BUF_ERROR && consumed == compressed.size())
+            throw FormatError("the compressed data ends early");
     }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) throw FormatError("skin data is not a whole zlib stream");
     return out;
 }
 
 Bytes DeflateZlib(ByteView plain) {
     uLongf size = compressBound(static_cast<uLong>(plain.size()));
     Bytes out(size);
-    if (compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 9) != Z_OK)
-        throw FormatError("zlib cannot compress");
+    if (compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw FormatError("zlib cannot compress the data");
     out.resize(size);
     return out;
 }
 
-ImageFormat DetectImageFormat(ByteView b) {
-    auto starts = [&](std::string_view sig) {
-        return b.size() >= sig.size() && std::memcmp(b.data(), sig.data(), sig.size()) == 0;
-    };
-    if (starts("BM")) return ImageFormat::Bmp;
-    if (starts("\x89PNG\r\n\x1a\n")) return ImageFormat::Png;
-    if (starts("\xFF\xD8\xFF")) return ImageFormat::Jpeg;
-    if (starts("GIF87a") || starts("GIF89a")) return ImageFormat::Gif;
+ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
+    const Bytes compressed = config::DecryptStream(block, password);
+    return ReadComponentStream(InflateZlib(compressed, kMaxInflatedSkin));
+}
+
+Bytes BuildSkinBlock(const Object& root, std::string_view password) {
+    return config::EncryptStream(DeflateZlib(WriteComponentStream(root)), password);
+}
+
+ImageFormat DetectImageFormat(ByteView bytes) {
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+        return ImageFormat::Png;
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF}))
+        return ImageFormat::Jpeg;
+    if (StartsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
+        StartsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'}))
+        return ImageFormat::Gif;
+    if (StartsWith(bytes, {'B', 'M'}))
+        return ImageFormat::Bmp;
     return ImageFormat::Unknown;
 }
 
 std::optional<PictureData> ParsePictureData(ByteView data) {
-    if (data.empty() || data[0] == 0 || data[0] >= data.size()) return std::nullopt;
-    const std::size_t name_end = 1 + data[0];
-    PictureData picture{std::string(data.begin() + 1, data.begin() + name_end), {}};
-    ByteView rest = data.subspan(name_end);
+    if (data.empty() || data[0] >= data.size())
+        return std::nullopt;
+    PictureData picture;
+    picture.class_name = ToString(data.subspan(1, data[0]));
+    const ByteView rest = data.subspan(1 + data[0]);
+    // Some writers put the image's length first: take it when it fits and an image follows.
     if (rest.size() >= 4) {
-        const std::uint32_t length = rest[0] | rest[1] << 8 | rest[2] << 16 | std::uint32_t(rest[3]) << 24;
-        if (length <= rest.size() - 4 && DetectImageFormat(rest.subspan(4)) != ImageFormat::Unknown) {
+        const std::uint32_t length = ByteReader(rest).U32(0);
+        if (length <= rest.size() - 4 &&
+            DetectImageFormat(rest.subspan(4, length)) != ImageFormat::Unknown) {
             picture.image = rest.subspan(4, length);
             return picture;
         }
     }
-    if (DetectImageFormat(rest) == ImageFormat::Unknown) return std::nullopt;
+    if (DetectImageFormat(rest) == ImageFormat::Unknown)
+        return std::nullopt;
     picture.image = rest;
     return picture;
 }
 
 Bytes MakePictureData(ByteView image) {
-    std::string name;
+    const auto short_text = [](std::string_view text) {
+        Bytes bytes{static_cast<std::uint8_t>(text.size())};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    Bytes data;
     switch (DetectImageFormat(image)) {
-        case ImageFormat::Bmp: name = "TBitmap"; break;
-        case ImageFormat::Png: name = "TPngImage"; break;
-        case ImageFormat::Jpeg: name = "TJPEGImage"; break;
-        case ImageFormat::Gif: name = "TGIFImage"; break;
-        case ImageFormat::Unknown: name = "TPicture"; break;
+        case ImageFormat::Bmp: {
+            data = short_text("TBitmap");
+            if (image.size() > UINT32_MAX)
+                throw FormatError("the bitmap is too large");
+            Bytes length(4);
+            ByteWriter(length).U32(0, static_cast<std::uint32_t>(image.size()));
+            data.insert(data.end(), length.begin(), length.end());
+            break;
+        }
+        case ImageFormat::Png:
+            data = short_text("TPngImage");
+            break;
+        case ImageFormat::Jpeg:
+            data = short_text("TJPEGImage");
+            break;
+        case ImageFormat::Gif:
+            data = short_text("TGIFImage");
+            break;
+        case ImageFormat::Unknown:
+            throw FormatError("the picture is not a BMP, PNG, JPEG or GIF image");
     }
-    Bytes out{static_cast<std::uint8_t>(name.size())};
-    out.insert(out.end(), name.begin(), name.end());
-    if (name == "TBitmap") {
-        const auto n = static_cast<std::uint32_t>(image.size());
-        out.insert(out.end(), {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
-    }
-    out.insert(out.end(), image.begin(), image.end());
-    return out;
+    data.insert(data.end(), image.begin(), image.end());
+    return data;
 }
 
 }  // namespace launcher::skin

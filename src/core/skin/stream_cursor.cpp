@@ -1,8 +1,5 @@
 #include "core/skin/stream_cursor.hpp"
 
-#include <bit>
-#include <cstring>
-
 #include "core/skin/float80.hpp"
 
 namespace launcher::skin {
@@ -134,21 +131,16 @@ void StreamCursor::ReadNumber(Value& value) {
         case ValueKind::vaCurrency:
             value.integer = static_cast<std::int64_t>(Le(8, "integer"));
             return;
-        case ValueKind::vaExtended: {
-            Extended80 bytes;
-            const ByteView stored = Take(bytes.size(), "extended");
-            std::memcpy(bytes.data(), stored.data(), bytes.size());
-            value.extended_bytes = bytes;
-            value.real = DecodeExtended(bytes);
-            return;
-        }
-        case ValueKind::vaSingle:
-            value.real = std::bit_cast<float>(static_cast<std::uint32_t>(Le(4, "single")));
-            return;
-        default:  // vaDate, vaDouble
-            value.real = std::bit_cast<double>(Le(8, "double"));
-            return;
+        default:
+            return ReadReal(value);
     }
+}
+
+void StreamCursor::ReadReal(Value& value) {
+    const std::size_t size = RealSize(value.kind);
+    const ByteView stored = Take(size, "floating-point value");
+    value.real_bytes.assign(stored.begin(), stored.end());
+    value.real = DecodeReal(value.kind, value.real_bytes);
 }
 
 void StreamCursor::ReadText(Value& value) {

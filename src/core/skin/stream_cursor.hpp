@@ -39,6 +39,7 @@ private:
     std::size_t Length(std::size_t unit, const char* what);
     void ReadPayload(Value& value, int depth);
     void ReadNumber(Value& value);
+    void ReadReal(Value& value);
     void ReadText(Value& value);
     void ReadList(Value& value, int depth);
     void ReadCollection(Value& value, int depth);
