@@ -47,6 +47,7 @@ protected:
 
 private:
     void TimerTimer();
+    void ShapeToImages();
 
     TuClientApp* controller_;
     QPointer<TMainForm> main_form_;
