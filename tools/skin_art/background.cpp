@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <array>
 #include <random>
 
 #include "art.hpp"
@@ -80,6 +81,34 @@ void DrawEmbers(QImage& canvas) {
     p.fillPath(sparks, QColor(255, 214, 140, 170));
 }
 
+// An auspicious cloud: three round puffs on a flat base, each with a curl inside.
+void DrawCloud(QPainter& p, const QPointF& at, qreal scale) {
+    const std::array<QPointF, 3> puffs{QPointF(-14, 2), QPointF(0, -4), QPointF(14, 2)};
+    const std::array<qreal, 3> radii{9, 12, 9};
+    QPainterPath cloud;
+    cloud.addRoundedRect(QRectF(-26, 2, 52, 9), 4.5, 4.5);
+    for (size_t i = 0; i < puffs.size(); ++i)
+        cloud.addEllipse(puffs[i], radii[i], radii[i]);
+    cloud = cloud.simplified();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(at);
+    p.scale(scale, scale);
+    p.setPen(QPen(QColor(230, 176, 60, 90), 1.2));
+    p.setBrush(QColor(120, 70, 25, 45));
+    p.drawPath(cloud);
+    p.setBrush(Qt::NoBrush);
+    for (size_t i = 0; i < puffs.size(); ++i) {
+        QPainterPath curl;
+        const qreal r = radii[i] * 0.55;
+        curl.moveTo(puffs[i] + QPointF(r, 0));
+        curl.arcTo(QRectF(puffs[i] - QPointF(r, r), QSizeF(2 * r, 2 * r)), 0, 270);
+        curl.arcTo(QRectF(puffs[i] - QPointF(r / 2, r), QSizeF(r, r)), 270, 180);
+        p.drawPath(curl);
+    }
+    p.restore();
+}
+
 void DrawHeader(QImage& canvas) {
     {
         QPainter p(&canvas);
@@ -90,6 +119,8 @@ void DrawHeader(QImage& canvas) {
                          layout::kBody.width() - 20, layout::kHeaderBottom - layout::kBody.top()),
                    glow);
         DrawRule(p, layout::kBody.left() + 16, layout::kBody.right() - 16, layout::kHeaderBottom);
+        DrawCloud(p, QPointF(404, 34), 1.1);
+        DrawCloud(p, QPointF(40, 78), 0.6);
     }
     DrawEmbers(canvas);
     GoldTextStyle title;
