@@ -46,14 +46,17 @@ struct CollectionItem {
     std::optional<std::int64_t> index;
     ValueKind index_kind = ValueKind::vaInt8;
     std::vector<Property> properties;
+
+    bool operator==(const CollectionItem&) const = default;
 };
 
 struct Value {
     ValueKind kind = ValueKind::vaNull;
     std::int64_t integer = 0;  // vaInt8/16/32/64; vaCurrency in units of 1/10000
     long double real = 0;      // vaExtended, vaSingle, vaDate, vaDouble
-    // vaExtended keeps its ten stored bytes, so an unusual value is written back unchanged.
-    std::optional<std::array<std::uint8_t, 10>> extended_bytes;
+    // vaExtended, vaSingle, vaDate, vaDouble: the stored bytes, so a NaN or an unusual encoding
+    // is written back unchanged. When empty (or not of the kind's size) the writer encodes `real`.
+    Bytes real_bytes;
     std::string text;          // vaString, vaLString: code-page bytes as stored;
                                // vaIdent, vaUTF8String: UTF-8
     std::u16string wide;       // vaWString: UTF-16 units as stored
@@ -74,11 +77,15 @@ struct Value {
     static Value Bool(bool v);
     static Value Utf8Text(std::string_view utf8);  // vaString when ASCII, else vaWString
     static Value Binary(Bytes bytes);
+
+    bool operator==(const Value&) const = default;
 };
 
 struct Property {
     std::string name;  // may be a dotted path: "Font.Color", "Picture.Data"
     Value value;
+
+    bool operator==(const Property&) const = default;
 };
 
 // Prefix flags of an object.
@@ -88,6 +95,7 @@ inline constexpr std::uint8_t kFlagInline = 4;
 
 struct Object {
     std::uint8_t flags = 0;
+    bool prefixed = false;  // a prefix byte was stored, even one without flags (0xF0)
     std::int64_t child_pos = 0;  // when flags & kFlagChildPos
     ValueKind child_pos_kind = ValueKind::vaInt8;
     std::string class_name;
@@ -97,6 +105,15 @@ struct Object {
 
     // The last property of that name, or null.
     const Value* Find(std::string_view property) const;
+
+    bool operator==(const Object&) const = default;
 };
+
+// vaInt8, vaInt16, vaInt32 or vaInt64: the smallest that holds v, as writers choose.
+ValueKind SmallestIntegerKind(std::int64_t v);
+
+// Objects and values nest at most this deep; deeper streams are a structure error, so no input
+// can exhaust the stack.
+inline constexpr int kMaxNesting = 64;
 
 }  // namespace launcher::skin

@@ -13,13 +13,19 @@ namespace launcher::skin {
 
 struct ReadResult {
     Object root;
-    // Set when a structure error (wrong signature, data ending early, unknown value kind) ended
-    // the read; everything read before it stays in `root`.
+    // Set when a structure error (wrong signature, data ending early, unknown value kind, a
+    // length passing the end, nesting deeper than kMaxNesting) ended the read; everything read
+    // before it stays in `root`: objects whose class and name were read, with the properties
+    // whose values were complete.
     std::optional<std::string> error;
 };
 
 // Never throws on any input; memory stays bounded by the input's size.
 ReadResult ReadComponentStream(ByteView data);
+// Keeps every value's kind, so a stream read completely is written back byte for byte. Throws
+// FormatError for a tree no stream can hold (a short text over 255 bytes, an integer that does
+// not fit its kind, an empty set member, a position or item index of a kind other than vaInt8
+// to vaInt32).
 Bytes WriteComponentStream(const Object& root);
 
 // A text form error, with a 1-based line and column.
@@ -29,10 +35,19 @@ struct TextFormError : FormatError {
     int column;
 };
 
-// `object Name: TClass` ... `end` (`inherited` / `inline` for flags 1 / 4, `[n]` after the class
-// for a child position). Strings in `codepage` (vaString, vaLString) are shown as text.
-std::string ObjectToText(const Object& root, std::string_view codepage);
+// The customary form-description text: `object Name: TClass` ... `end` (`inherited` / `inline`
+// for flags 1 / 4, `[n]` after the class for a child position), `Prop = value`. Strings show
+// printable ASCII in quotes and every other byte or UTF-16 unit as `#n`. A value whose kind the
+// customary text cannot tell from another is written in a cast form: `Single(1.5)`,
+// `Currency(1.5)`, `Date(2.25)`, `Double(0.1)`, `Int8(5)` .. `Int64(5)` for an integer of a kind
+// larger than it needs, `LString('a')`, `WString('a')`, `UTF8String('a')`,
+// `Extended($10 bytes hex)` for an extended value no decimal text gives back. So binary -> text
+// -> binary is byte-identical.
+std::string ObjectToText(const Object& root);
+// Accepts what ObjectToText writes and the customary forms of other writers: raw UTF-8 inside
+// quotes, `$hex` integers, strings joined with `+` over lines. A string with non-ASCII
+// characters or a `#n` above 255 becomes vaWString, else vaString (vaLString past 255 bytes).
 // Throws TextFormError.
-Object TextToObject(std::string_view text, std::string_view codepage);
+Object TextToObject(std::string_view text);
 
 }  // namespace launcher::skin

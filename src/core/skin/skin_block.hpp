@@ -21,7 +21,8 @@ inline constexpr std::int64_t kMaxInflatedSkin = 256 * 1024 * 1024;
 ReadResult ReadSkinBlock(ByteView block, std::string_view password);
 Bytes BuildSkinBlock(const Object& root, std::string_view password);
 
-Bytes InflateZlib(ByteView compressed, std::int64_t max_output);  // throws FormatError
+// Throws FormatError for corrupt or incomplete data and for output beyond `max_output`.
+Bytes InflateZlib(ByteView compressed, std::int64_t max_output);
 Bytes DeflateZlib(ByteView plain);
 
 // What kind of image file the bytes start with, by signature.
@@ -36,7 +37,8 @@ struct PictureData {
 };
 // Null when the bytes do not hold a class name followed by an image of a known format.
 std::optional<PictureData> ParsePictureData(ByteView data);
-// Class name chosen from the image format; TBitmap gets its 32-bit length.
+// Class name chosen from the image format; TBitmap gets its 32-bit length. Throws FormatError
+// when the bytes are not a BMP, PNG, JPEG or GIF image.
 Bytes MakePictureData(ByteView image);
 
 }  // namespace launcher::skin

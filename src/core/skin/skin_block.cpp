@@ -1,0 +1,147 @@
+#include "core/skin/skin_block.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/config/blowfish.hpp"
+
+namespace launcher::skin {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Ends the inflate state on every path out.
+struct InflateStream {
+    z_stream z{};
+    InflateStream() {
+        if (inflateInit(&z) != Z_OK)
+            throw FormatError("zlib cannot start inflating");
+    }
+    ~InflateStream() { inflateEnd(&z); }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+};
+
+bool StartsWith(ByteView bytes, std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+}  // namespace
+
+Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
+    InflateStream stream;
+    Bytes out;
+    std::array<std::uint8_t, kChunk> chunk;
+    std::size_t consumed = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const std::size_t input = std::min(compressed.size() - consumed, kChunk);
+        stream.z.next_in = const_cast<Bytef*>(compressed.data() + consumed);
+        stream.z.avail_in = static_cast<uInt>(input);
+        stream.z.next_out = chunk.data();
+        stream.z.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&stream.z, Z_NO_FLUSH);
+        consumed += input - stream.z.avail_in;
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            throw FormatError("the compressed data is corrupt");
+        const std::size_t produced = chunk.size() - stream.z.avail_out;
+        if (static_cast<std::int64_t>(out.size() + produced) > max_output)
+            throw FormatError("the data inflates beyond " + std::to_string(max_output) + " bytes");
+        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+        if (status == Z_BUF_ERROR && consumed == compressed.size())
+            throw FormatError("the compressed data ends early");
+    }
+    return out;
+}
+
+Bytes DeflateZlib(ByteView plain) {
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw FormatError("zlib cannot compress the data");
+    out.resize(size);
+    return out;
+}
+
+ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
+    const Bytes compressed = config::DecryptStream(block, password);
+    return ReadComponentStream(InflateZlib(compressed, kMaxInflatedSkin));
+}
+
+Bytes BuildSkinBlock(const Object& root, std::string_view password) {
+    return config::EncryptStream(DeflateZlib(WriteComponentStream(root)), password);
+}
+
+ImageFormat DetectImageFormat(ByteView bytes) {
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+        return ImageFormat::Png;
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF}))
+        return ImageFormat::Jpeg;
+    if (StartsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
+        StartsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'}))
+        return ImageFormat::Gif;
+    if (StartsWith(bytes, {'B', 'M'}))
+        return ImageFormat::Bmp;
+    return ImageFormat::Unknown;
+}
+
+std::optional<PictureData> ParsePictureData(ByteView data) {
+    if (data.empty() || data[0] >= data.size())
+        return std::nullopt;
+    PictureData picture;
+    picture.class_name = ToString(data.subspan(1, data[0]));
+    const ByteView rest = data.subspan(1 + data[0]);
+    // Some writers put the image's length first: take it when it fits and an image follows.
+    if (rest.size() >= 4) {
+        const std::uint32_t length = ByteReader(rest).U32(0);
+        if (length <= rest.size() - 4 &&
+            DetectImageFormat(rest.subspan(4, length)) != ImageFormat::Unknown) {
+            picture.image = rest.subspan(4, length);
+            return picture;
+        }
+    }
+    if (DetectImageFormat(rest) == ImageFormat::Unknown)
+        return std::nullopt;
+    picture.image = rest;
+    return picture;
+}
+
+Bytes MakePictureData(ByteView image) {
+    const auto short_text = [](std::string_view text) {
+        Bytes bytes{static_cast<std::uint8_t>(text.size())};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    Bytes data;
+    switch (DetectImageFormat(image)) {
+        case ImageFormat::Bmp: {
+            data = short_text("TBitmap");
+            if (image.size() > UINT32_MAX)
+                throw FormatError("the bitmap is too large");
+            Bytes length(4);
+            ByteWriter(length).U32(0, static_cast<std::uint32_t>(image.size()));
+            data.insert(data.end(), length.begin(), length.end());
+            break;
+        }
+        case ImageFormat::Png:
+            data = short_text("TPngImage");
+            break;
+        case ImageFormat::Jpeg:
+            data = short_text("TJPEGImage");
+            break;
+        case ImageFormat::Gif:
+            data = short_text("TGIFImage");
+            break;
+        case ImageFormat::Unknown:
+            throw FormatError("the picture is not a BMP, PNG, JPEG or GIF image");
+    }
+    data.insert(data.end(), image.begin(), image.end());
+    return data;
+}
+
+}  // namespace launcher::skin

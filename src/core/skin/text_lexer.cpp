@@ -1,0 +1,225 @@
+#include "core/skin/text_lexer.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "core/text/encoding.hpp"
+
+namespace launcher::skin {
+
+namespace {
+
+bool IsWordStart(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || c == '_' || u >= 0x80;
+}
+
+bool IsWordChar(char c) {
+    return IsWordStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void StringLiteral::Append(const StringLiteral& other) {
+    bytes += other.bytes;
+    units += other.units;
+    wide = wide || other.wide;
+}
+
+bool Token::IsWord(std::string_view word) const {
+    if (type != TokenType::Identifier || text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    }
+    return true;
+}
+
+TextFormError::TextFormError(const std::string& message, int line_number, int column_number)
+    : FormatError("line " + std::to_string(line_number) + ", column " +
+                  std::to_string(column_number) + ": " + message),
+      line(line_number),
+      column(column_number) {}
+
+TextLexer::TextLexer(std::string_view text) : text_(text) { Advance(); }
+
+void TextLexer::Fail(const Token& at, const std::string& message) const {
+    throw TextFormError(message, at.line, at.column);
+}
+
+char TextLexer::Peek(std::size_t ahead) const {
+    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+}
+
+void TextLexer::Step() {
+    const char c = text_[pos_++];
+    if (c == '\n') {
+        ++line_;
+        column_ = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+        ++column_;  // columns count characters, not the bytes of UTF-8
+    }
+}
+
+void TextLexer::SkipSpace() {
+    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(Peek()))) Step();
+}
+
+Token TextLexer::Take() {
+    Token token = std::move(current_);
+    Advance();
+    return token;
+}
+
+void TextLexer::Advance() {
+    SkipSpace();
+    current_ = Token{};
+    current_.line = line_;
+    current_.column = column_;
+    if (pos_ >= text_.size())
+        return;
+    const char c = Peek();
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '$' ||
+        (c == '-' && (std::isdigit(static_cast<unsigned char>(Peek(1))) || Peek(1) == '$')))
+        return LexNumber(current_);
+    if (IsWordStart(c))
+        return LexIdentifier(current_);
+    if (c == '\'' || c == '#')
+        return LexString(current_);
+    if (std::string_view("=:[](){}<>,+").find(c) == std::string_view::npos)
+        Fail(current_, std::string("unexpected character '") + c + "'");
+    current_.type = TokenType::Symbol;
+    current_.text = std::string(1, c);
+    Step();
+}
+
+void TextLexer::LexNumber(Token& token) {
+    const std::size_t start = pos_;
+    token.type = TokenType::Integer;
+    if (Peek() == '-')
+        Step();
+    if (Peek() == '$') {
+        Step();
+        while (HexDigit(Peek()) >= 0) Step();
+    } else {
+        while (std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+        if (Peek() == '.' && std::isdigit(static_cast<unsigned char>(Peek(1)))) {
+            token.type = TokenType::Real;
+            Step();
+            while (std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+        }
+        if ((Peek() == 'e' || Peek() == 'E') &&
+            (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
+             ((Peek(1) == '+' || Peek(1) == '-') &&
+              std::isdigit(static_cast<unsigned char>(Peek(2)))))) {
+            token.type = TokenType::Real;
+            Step();
+            Step();
+            while (std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+        }
+    }
+    token.text = std::string(text_.substr(start, pos_ - start));
+    if (IsWordChar(Peek()))
+        Fail(token, "malformed number '" + token.text + Peek() + "'");
+}
+
+void TextLexer::LexIdentifier(Token& token) {
+    const std::size_t start = pos_;
+    while (IsWordChar(Peek())) Step();
+    token.type = TokenType::Identifier;
+    token.text = std::string(text_.substr(start, pos_ - start));
+}
+
+void TextLexer::LexString(Token& token) {
+    token.type = TokenType::String;
+    while (Peek() == '\'' || Peek() == '#') {
+        if (Peek() == '\'')
+            LexQuoted(token.literal);
+        else
+            LexEscape(token.literal);
+    }
+}
+
+void TextLexer::LexQuoted(StringLiteral& literal) {
+    const Token at = Token{TokenType::String, {}, {}, line_, column_};
+    Step();
+    std::string raw;
+    for (;;) {
+        if (pos_ >= text_.size() || Peek() == '\n' || Peek() == '\r')
+            Fail(at, "string not closed on its line");
+        if (Peek() == '\'' && Peek(1) != '\'')
+            break;
+        if (Peek() == '\'')
+            Step();
+        raw += Peek();
+        Step();
+    }
+    Step();
+    StringLiteral part;
+    part.bytes = raw;
+    part.units = text::Utf8ToUtf16(raw);
+    part.wide = std::any_of(raw.begin(), raw.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    literal.Append(part);
+}
+
+void TextLexer::LexEscape(StringLiteral& literal) {
+    const Token at = Token{TokenType::String, {}, {}, line_, column_};
+    Step();
+    const std::size_t start = pos_;
+    const bool hex = Peek() == '$';
+    if (hex)
+        Step();
+    while (hex ? HexDigit(Peek()) >= 0 : std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+    const std::string_view digits = text_.substr(start + (hex ? 1 : 0), pos_ - start - (hex ? 1 : 0));
+    unsigned code = 0;
+    const auto result =
+        std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+    if (digits.empty() || result.ec != std::errc() || code > 0xFFFF)
+        Fail(at, "a character code after '#' must be a number from 0 to 65535");
+    literal.units += static_cast<char16_t>(code);
+    if (code <= 0xFF)
+        literal.bytes += static_cast<char>(code);
+    else
+        literal.wide = true;
+}
+
+Bytes TextLexer::TakeBinary() {
+    const Token open = current_;
+    Bytes bytes;
+    int high = -1;
+    for (SkipSpace(); Peek() != '}'; SkipSpace()) {
+        const int digit = HexDigit(Peek());
+        if (digit < 0)
+            Fail(Token{TokenType::End, {}, {}, line_, column_},
+                 pos_ >= text_.size() ? "binary data not closed with '}'"
+                                      : "binary data holds a character that is not hexadecimal");
+        Step();
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        Fail(open, "binary data has an odd number of hexadecimal digits");
+    Step();
+    Advance();
+    return bytes;
+}
+
+}  // namespace launcher::skin
