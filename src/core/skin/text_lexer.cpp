@@ -85,8 +85,10 @@ Token TextLexer::Take() {
 }
 
 void TextLexer::Advance() {
+    const std::size_t end_of_previous = pos_;
     SkipSpace();
     current_ = Token{};
+    current_.glued = pos_ == end_of_previous;
     current_.line = line_;
     current_.column = column_;
     if (pos_ >= text_.size())

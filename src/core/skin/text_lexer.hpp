@@ -27,6 +27,7 @@ struct Token {
     StringLiteral literal;
     int line = 1;
     int column = 1;
+    bool glued = false;  // no blank before it: "Int32(" is a cast, "a (" two values of a list
 
     bool Is(char symbol) const { return type == TokenType::Symbol && text[0] == symbol; }
     bool IsWord(std::string_view word) const;  // identifier, case-insensitive

@@ -166,7 +166,7 @@ Value TextParser::ParseValue(int depth) {
 
 Value TextParser::ParseWord() {
     const Token word = lexer_.Take();
-    if (lexer_.Current().Is('('))
+    if (lexer_.Current().Is('(') && lexer_.Current().glued)
         return ParseCast(word.text);
     Value value;
     if (word.IsWord("True") || word.IsWord("False"))

@@ -24,7 +24,7 @@ constexpr const char* kForm = R"(object MainForm: TMainForm
   Visible = True
   PopupMenu = nil
   Lines.Strings = (
-    'a'
+    Int32
     (
       1
       <>
