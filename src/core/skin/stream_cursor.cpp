@@ -33,12 +33,15 @@ std::uint8_t StreamCursor::Peek() {
     return data_[offset_];
 }
 
-std::uint8_t StreamCursor::U8(const char* what) { return Take(1, what)[0]; }
+std::uint8_t StreamCursor::U8(const char* what) {
+    return Take(1, what)[0];
+}
 
 std::uint64_t StreamCursor::Le(std::size_t count, const char* what) {
     const ByteView bytes = Take(count, what);
     std::uint64_t value = 0;
-    for (std::size_t i = count; i-- > 0;) value = (value << 8) | bytes[i];
+    for (std::size_t i = count; i-- > 0;)
+        value = (value << 8) | bytes[i];
     return value;
 }
 
@@ -158,7 +161,8 @@ void StreamCursor::ReadText(Value& value) {
 }
 
 void StreamCursor::ReadList(Value& value, int depth) {
-    while (Peek() != 0) value.list.push_back(ReadValue(depth + 1));
+    while (Peek() != 0)
+        value.list.push_back(ReadValue(depth + 1));
     ++offset_;
 }
 

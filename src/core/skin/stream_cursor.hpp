@@ -17,7 +17,7 @@ struct StreamError {
 };
 
 class StreamCursor {
-public:
+  public:
     explicit StreamCursor(ByteView data) : data_(data) {}
 
     std::uint8_t Peek();
@@ -32,7 +32,7 @@ public:
     [[noreturn]] void Fail(const std::string& message) const;
     void CheckDepth(int depth) const;
 
-private:
+  private:
     ByteView Take(std::size_t count, const char* what);
     std::uint64_t Le(std::size_t count, const char* what);
     // A 32-bit length that must not pass the end (each unit `unit` bytes).

@@ -34,7 +34,7 @@ struct Token {
 };
 
 class TextLexer {
-public:
+  public:
     explicit TextLexer(std::string_view text);
 
     const Token& Current() const { return current_; }
@@ -43,7 +43,7 @@ public:
     Bytes TakeBinary();
     [[noreturn]] void Fail(const Token& at, const std::string& message) const;
 
-private:
+  private:
     void Advance();
     void SkipSpace();
     char Peek(std::size_t ahead = 0) const;

@@ -19,10 +19,9 @@ using launcherctl_test::ShellQuote;
 
 // A folder per test, so tests run side by side do not share files.
 fs::path Temp(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) /
-                         ("skin_" + std::string(testing::UnitTest::GetInstance()
-                                                    ->current_test_info()
-                                                    ->name()));
+    const fs::path dir =
+        fs::path(testing::TempDir()) /
+        ("skin_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir);
     return dir / name;
 }
@@ -78,10 +77,11 @@ std::string Compile(const fs::path& form, const fs::path& assets, const fs::path
 
 TEST(LauncherctlSkin, CompileDecompileCompileGivesTheSameStream) {
     WriteFormWithAssets();
-    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status, 0);
-    const auto decompile = RunLauncherctl("skin decompile " + ShellQuote(Temp("skin.bin")) +
-                                          " --assets " + ShellQuote(Temp("out")) + " -o " +
-                                          ShellQuote(Temp("again.txt")));
+    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status,
+              0);
+    const auto decompile =
+        RunLauncherctl("skin decompile " + ShellQuote(Temp("skin.bin")) + " --assets " +
+                       ShellQuote(Temp("out")) + " -o " + ShellQuote(Temp("again.txt")));
     ASSERT_EQ(decompile.status, 0);
     const std::string text = Read(Temp("again.txt"));
     EXPECT_NE(text.find("PictureHot = '@file:StartButton.PictureHot.png'"), std::string::npos)
@@ -131,7 +131,8 @@ TEST(LauncherctlSkin, BadFormsAndEscapingNamesWriteNothing) {
 
 TEST(LauncherctlSkin, DecompilesThePackedLauncher) {
     WriteFormWithAssets();
-    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status, 0);
+    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status,
+              0);
     Write(Temp("base"), std::string(4096, '\x90'));
     Write(Temp("config.json"), nlohmann::json{{"Title", "demo"}}.dump());
     ASSERT_EQ(RunLauncherctl("pack --launcher " + ShellQuote(Temp("base")) + " --config " +
