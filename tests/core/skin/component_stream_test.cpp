@@ -98,6 +98,20 @@ TEST(ComponentStream, ContainersKeepTheirContent) {
     EXPECT_EQ(WriteComponentStream(ReadComponentStream(stream).root), stream);
 }
 
+// Old skins carry captions as code-page bytes, newer ones as UTF-16 or UTF-8.
+TEST(ComponentStream, EveryStringKindGivesUtf8Text) {
+    const struct {
+        std::string bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {Kind(6) + Short("\xb7\xfe\xce\xf1"), "服务"}, {Kind(12) + Le(2, 4) + "\xb7\xfe", "服"},
+        {Kind(18) + Le(1, 4) + Le(0x670D, 2), "服"},   {Kind(20) + Le(3, 4) + "\xe6\x9c\x8d", "服"},
+        {Kind(7) + Short("clRed"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadOneValue(c.bytes).AsText("CP936"), c.text);
+}
+
 TEST(ComponentStream, PrefixFlagsAndNestedObjects) {
     const std::string inherited = "\xf1" + Obj("TA", "A", "");
     const std::string positioned = "\xf2" + Kind(3) + Le(2, 2) + Obj("TB", "B", "");

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/config/appended_config.hpp"
 #include "core/config/blowfish.hpp"
 #include "core/profile/profile.hpp"
 #include "core/skin/skin_block.hpp"
@@ -145,6 +146,16 @@ TEST(LauncherctlSkin, DecompilesThePackedLauncher) {
     ASSERT_EQ(from_launcher.status, 0);
     EXPECT_EQ(from_launcher.out, from_skin.out);
     EXPECT_NE(from_launcher.out.find("object StartButton: TuStartBtton"), std::string::npos);
+
+    // A record whose skin range lies past the end of the file is refused.
+    const std::string skin = Read(Temp("skin.bin"));
+    const launcher::Bytes area = launcher::config::BuildConfigArea(
+        {}, launcher::ToBytes(skin), 1000000,
+        launcher::config::ConfigKeys::FromProfile(launcher::profile::Profile::Embedded()));
+    Write(Temp("bad_range"), std::string(4096, '\x90') + launcher::ToString(area));
+    const auto bad_range = RunLauncherctl("skin decompile " + ShellQuote(Temp("bad_range")), true);
+    EXPECT_NE(bad_range.status, 0);
+    EXPECT_NE(bad_range.out.find("not inside the file"), std::string::npos) << bad_range.out;
 
     // A file that is neither deciphers to nothing readable.
     Write(Temp("junk"), "not a skin at all");
