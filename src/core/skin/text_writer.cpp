@@ -1,6 +1,5 @@
 // ObjectToText: the customary layout, two spaces per level.
 #include <algorithm>
-#include <cstring>
 
 #include "core/skin/component_stream.hpp"
 #include "core/skin/float80.hpp"
@@ -138,14 +137,15 @@ std::string IntegerText(ValueKind kind, std::int64_t v) {
     return Cast(kNames[static_cast<int>(kind) - static_cast<int>(ValueKind::vaInt8)], text);
 }
 
-bool IsKeyword(std::string_view word) {
-    for (const char* keyword : {"True", "False", "nil"}) {
-        if (word.size() == std::strlen(keyword) &&
-            std::equal(word.begin(), word.end(), keyword,
-                       [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-            return true;
-    }
-    return false;
+// The parser takes these words in any case.
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> keywords) {
+    return std::any_of(keywords.begin(), keywords.end(), [&](std::string_view keyword) {
+        return word.size() == keyword.size() &&
+               std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    });
 }
 
 class TextWriter {
@@ -164,8 +164,7 @@ class TextWriter {
 std::string TextWriter::Properties(const std::vector<Property>& properties, int indent) {
     std::string text;
     for (const Property& property : properties) {
-        if (property.name == "end" || property.name == "object" || property.name == "inherited" ||
-            property.name == "inline" || property.name == "item")
+        if (IsOneOf(property.name, {"end", "object", "inherited", "inline"}))
             throw FormatError("property name '" + property.name + "' is a keyword");
         text += Indent(indent) + Checked(property.name, "property name") + " = " +
                 Value(property.value, indent) + "\n";
@@ -187,7 +186,7 @@ std::string TextWriter::Value(const skin::Value& value, int indent) {
         case ValueKind::vaCurrency:
             return Cast("Currency", FormatCurrency(value.integer));
         case ValueKind::vaIdent:
-            if (!IsIdentifier(value.text) || IsKeyword(value.text))
+            if (!IsIdentifier(value.text) || IsOneOf(value.text, {"True", "False", "nil"}))
                 return Cast("Ident", Quoted(Codes(value.text), indent));
             return value.text;
         case ValueKind::vaFalse:

@@ -161,6 +161,21 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
     }
 }
 
+// What the text could not give back is refused rather than written wrongly.
+TEST(TextForm, TreesWithoutATextFormAreRefused) {
+    Object keyword_property;
+    keyword_property.class_name = "T";
+    keyword_property.properties.push_back({"End", Value::Integer(1)});
+    Object spaced_name;
+    spaced_name.class_name = "T";
+    spaced_name.name = "a b";
+    Object bare_prefix;
+    bare_prefix.class_name = "T";
+    bare_prefix.prefixed = true;
+    for (const Object& object : {keyword_property, spaced_name, bare_prefix})
+        EXPECT_THROW(ObjectToText(object), FormatError);
+}
+
 TEST(TextForm, DeepNestingIsAnErrorNotACrash) {
     EXPECT_THROW(TextToObject("object A: T\n  P = " + std::string(10000, '(')), TextFormError);
 }
