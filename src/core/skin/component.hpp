@@ -115,5 +115,8 @@ ValueKind SmallestIntegerKind(std::int64_t v);
 // Objects and values nest at most this deep; deeper streams are a structure error, so no input
 // can exhaust the stack.
 inline constexpr int kMaxNesting = 64;
+// A stream holds at most this many values, items and objects: a tree node takes up to a few
+// hundred bytes where the stream spends one or two, so this bounds the tree's memory too.
+inline constexpr std::int64_t kMaxNodes = 1 << 18;
 
 }  // namespace launcher::skin

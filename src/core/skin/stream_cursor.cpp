@@ -19,6 +19,11 @@ void StreamCursor::CheckDepth(int depth) const {
         Fail("objects and values nest deeper than " + std::to_string(kMaxNesting) + " levels");
 }
 
+void StreamCursor::CountNode() {
+    if (++nodes_ > kMaxNodes)
+        Fail("more than " + std::to_string(kMaxNodes) + " values and objects");
+}
+
 ByteView StreamCursor::Take(std::size_t count, const char* what) {
     if (count > data_.size() - offset_)
         Fail(std::string("data ends early in ") + what);
@@ -59,6 +64,7 @@ std::string StreamCursor::ShortText(const char* what) {
 
 Value StreamCursor::ReadValue(int depth) {
     CheckDepth(depth);
+    CountNode();
     Value value;
     const std::uint8_t kind = U8("value kind");
     if (kind > kLastKind)
@@ -168,6 +174,7 @@ void StreamCursor::ReadList(Value& value, int depth) {
 
 void StreamCursor::ReadCollection(Value& value, int depth) {
     while (Peek() != 0) {
+        CountNode();
         CollectionItem item;
         if (Peek() != static_cast<std::uint8_t>(ValueKind::vaList)) {
             const Value index = ReadSmallInteger("collection item index");

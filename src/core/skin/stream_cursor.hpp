@@ -31,6 +31,8 @@ class StreamCursor {
     void ReadProperties(std::vector<Property>& properties, int depth);
     [[noreturn]] void Fail(const std::string& message) const;
     void CheckDepth(int depth) const;
+    // Counts one more value, item or object against kMaxNodes.
+    void CountNode();
 
   private:
     ByteView Take(std::size_t count, const char* what);
@@ -46,6 +48,7 @@ class StreamCursor {
 
     ByteView data_;
     std::size_t offset_ = 0;
+    std::int64_t nodes_ = 0;
 };
 
 }  // namespace launcher::skin

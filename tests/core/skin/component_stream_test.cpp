@@ -160,7 +160,12 @@ TEST(ComponentStream, StructureErrorsEndTheReadAndKeepWhatWasBuilt) {
     }
 }
 
-TEST(ComponentStream, NestingIsCapped) {
+TEST(ComponentStream, NestingAndSizeAreCapped) {
+    const std::string many_values = Kind(1) + std::string(kMaxNodes, '\x09') + Kind(0);
+    const ReadResult large = ReadComponentStream(Stream(Obj("T", "X", Prop("P", many_values))));
+    ASSERT_TRUE(large.error);
+    EXPECT_NE(large.error->find("values and objects"), std::string::npos);
+
     std::string lists(200, '\x01');
     const ReadResult deep_values = ReadComponentStream(Stream(Obj("T", "X", Prop("P", lists))));
     ASSERT_TRUE(deep_values.error);
