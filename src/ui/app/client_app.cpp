@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <exception>
 
@@ -241,10 +242,13 @@ void TuClientApp::LoadResolutionList() {
 
 void TuClientApp::CloseLauncher() {
     const QString title = Q(exe_info_.Title);
-    const auto answer = QMessageBox::question(main_form_, title,
-                                              "关闭登陆器的同时客户端也将会被关闭，确定执行吗吗？",
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    QMessageBox question(QMessageBox::Question, title,
+                         "关闭登陆器的同时客户端也将会被关闭，确定执行吗吗？",
+                         QMessageBox::Yes | QMessageBox::No, main_form_);
+    // The window system's own button words would be English on many desktops.
+    question.button(QMessageBox::Yes)->setText("是");
+    question.button(QMessageBox::No)->setText("否");
+    if (question.exec() != QMessageBox::Yes)
         return;
     gate_->CloseIfConnected();
     emit EndRequested();

@@ -173,6 +173,10 @@ void TuImage::paintEvent(QPaintEvent*) {
 }
 
 TuTreeView::TuTreeView(QWidget* parent) : QTreeWidget(parent) {
+    QPalette p = palette();
+    p.setColor(QPalette::Highlight, QColor(96, 68, 28));
+    setPalette(p);
+    setStyleSheet(kDarkScrollBars);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRootIsDecorated(false);

@@ -26,6 +26,15 @@ bool SetCommonProperty(QWidget& widget, std::string_view name, const skin::Value
 bool SetFontProperty(QWidget& widget, std::string_view name, const skin::Value& value,
                      const SkinContext& context);
 
+// Slim dark scroll bars for the panels a skin places on its dark backgrounds.
+inline constexpr const char* kDarkScrollBars =
+    "QScrollBar:vertical { background: #1a140e; width: 10px; margin: 0; }"
+    "QScrollBar::handle:vertical { background: #6b4a22; min-height: 24px; border-radius: 4px; }"
+    "QScrollBar:horizontal { background: #1a140e; height: 10px; margin: 0; }"
+    "QScrollBar::handle:horizontal { background: #6b4a22; min-width: 24px; border-radius: 4px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+
 // Skin-visible tag of a control (the backdrop draws images tagged kBackdropImageTag).
 int SkinTag(const QWidget& widget);
 void SetSkinTag(QWidget& widget, int tag);

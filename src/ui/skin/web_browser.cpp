@@ -33,6 +33,7 @@ TuWebBrowser::TuWebBrowser(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    setStyleSheet(kDarkScrollBars);
     resize(300, 150);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         Navigate(document()->baseUrl().resolved(link));
