@@ -225,6 +225,25 @@ TEST_F(ClientAppTest, LoginModeSwitchShowsThePhoneButtonOnlyWhenOff) {
     SetApplication(nullptr);
 }
 
+TEST_F(ClientAppTest, PageButtonsRecordTheirAddressesByKindAndCustomOnesNone) {
+    const struct {
+        const char* kind;
+        const char* url;
+    } buttons[] = {{"ukHomePage", "http://127.0.0.1:1/home"},
+                   {"ukPayPage", "http://127.0.0.1:1/pay"},
+                   {"ukCustom", "http://127.0.0.1:1/custom"},
+                   {"ukContactPage", "http://127.0.0.1:1/contact"}};
+    for (const auto& b : buttons) {
+        auto* button = new TuURLButton(&form_);
+        button->SetPublished("URLKind", skin::Value::Ident(b.kind), {});
+        button->SetPublished("URL", skin::Value::Utf8Text(b.url), {});
+    }
+    auto controller = MakeController(testing::DemoRecord("t11", "local"));
+    EXPECT_EQ(controller->sHomePage(), "http://127.0.0.1:1/home");
+    EXPECT_EQ(controller->sPayPage(), "http://127.0.0.1:1/pay");
+    EXPECT_EQ(controller->sContactPage(), "http://127.0.0.1:1/contact");
+}
+
 TEST_F(ClientAppTest, ResolutionChoiceIsSavedWhenTheControllerEnds) {
     WriteSettings("t9", "[客户端]\r\n分辨率=10\r\n窗口化=1\r\n");
     {
