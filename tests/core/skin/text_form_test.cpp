@@ -145,6 +145,7 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
         {"object A: T\n  P = #70000\nend", 2, 7, "0 to 65535"},
         {"object A: T\n  服 = Bogus(1)\nend", 2, 12, "not a value form"},
         {"object A: T\nend\nend", 3, 1, "text after the end"},
+        {"object A: T\n  P = (1 Null())\nend", 2, 10, "would end the list"},
         {"object A: T\n  P = 1", 2, 8, "expected 'object'"},
     };
     for (const auto& c : cases) {
