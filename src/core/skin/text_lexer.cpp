@@ -55,6 +55,9 @@ TextFormError::TextFormError(const std::string& message, int line_number, int co
       column(column_number) {}
 
 TextLexer::TextLexer(std::string_view text) : text_(text) {
+    // Editors on Windows start UTF-8 files with a byte order mark.
+    if (text_.starts_with("\xEF\xBB\xBF"))
+        text_.remove_prefix(3);
     Advance();
 }
 

@@ -88,7 +88,7 @@ TEST(TextForm, StreamToTextToStreamIsByteIdentical) {
 
 TEST(TextForm, CustomaryFormsOfOtherWriters) {
     const Object object = TextToObject(
-        "OBJECT Form1: TForm\n"
+        "\xEF\xBB\xBFOBJECT Form1: TForm\r\n"
         "  Caption = '服务器' + '状态'\n"
         "  Hint = 'abc'\n    + 'def'#9\n"
         "  Mask = $FF\n"
