@@ -186,6 +186,9 @@ void TextLexer::LexQuoted(StringLiteral& literal) {
     part.units = text::Utf8ToUtf16(raw);
     part.wide = std::any_of(raw.begin(), raw.end(),
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    // A form saved in a legacy code page would otherwise turn into replacement characters.
+    if (part.wide && text::Utf16ToUtf8(part.units) != raw)
+        Fail(at, "the text in quotes is not UTF-8: save the form as UTF-8");
     literal.Append(part);
 }
 

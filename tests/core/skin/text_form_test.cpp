@@ -143,6 +143,7 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
         {"object A: T\n  P = 99999999999999999999\nend", 2, 7, "out of range"},
         {"object A: T\n  P = <item Q = 1>\nend", 2, 18, "expected a property or 'end'"},
         {"object A: T\n  P = #70000\nend", 2, 7, "0 to 65535"},
+        {"object A: T\n  P = 'ok'#9'\xb7\xfe'\nend", 2, 13, "not UTF-8"},
         {"object A: T\n  服 = Bogus(1)\nend", 2, 12, "not a value form"},
         {"object A: T\nend\nend", 3, 1, "text after the end"},
         {"object A: T\n  P = (1 Null())\nend", 2, 10, "would end the list"},
