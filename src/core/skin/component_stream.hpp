@@ -26,7 +26,8 @@ ReadResult ReadComponentStream(ByteView data);
 // Keeps every value's kind, so a stream read completely is written back byte for byte. Throws
 // FormatError for a tree no stream can hold (a short text over 255 bytes, an integer that does
 // not fit its kind, an empty set member, a position or item index of a kind other than vaInt8
-// to vaInt32).
+// to vaInt32, an empty property name, a class name of 240 bytes or more, or an empty one on a
+// child, on an object without prefix: each would read as something else).
 Bytes WriteComponentStream(const Object& root);
 
 // A text form error, with a 1-based line and column.
