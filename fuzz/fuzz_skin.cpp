@@ -17,7 +17,8 @@ void CheckTextForm(const launcher::skin::Object& root, const launcher::Bytes& st
     } catch (const launcher::FormatError&) {
         return;  // names that are not identifiers have no text form
     }
-    if (WriteComponentStream(TextToObject(text)) != stream) __builtin_trap();
+    if (WriteComponentStream(TextToObject(text)) != stream)
+        __builtin_trap();
 }
 
 }  // namespace
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTextForm(second.root, written);
 
     if (const auto picture = ParsePictureData(input)) {
-        if (picture->image.data() < data || picture->image.data() + picture->image.size() > data + size ||
+        if (picture->image.data() < data ||
+            picture->image.data() + picture->image.size() > data + size ||
             DetectImageFormat(picture->image) == ImageFormat::Unknown)
             __builtin_trap();
     }

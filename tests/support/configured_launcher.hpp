@@ -27,17 +27,19 @@ inline config::TExecutableStructure DemoRecord(const std::string& title,
     return record;
 }
 
-// Copies `image` (or writes 4 KiB of stand-in bytes when it is empty) and appends the record.
+// Copies `image` (or writes 4 KiB of stand-in bytes when it is empty) and appends the skin
+// block and the record.
 inline void WriteConfiguredLauncher(const std::filesystem::path& target,
                                     const config::TExecutableStructure& record,
-                                    const std::filesystem::path& image = {}) {
+                                    const std::filesystem::path& image = {},
+                                    ByteView skin = {}) {
     std::string bytes(4096, '\x90');
     if (!image.empty()) {
         std::ifstream in(image, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     const Bytes area = config::BuildConfigArea(
-        record, {}, static_cast<std::int64_t>(bytes.size()),
+        record, skin, static_cast<std::int64_t>(bytes.size()),
         config::ConfigKeys::FromProfile(profile::Profile::Embedded()));
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

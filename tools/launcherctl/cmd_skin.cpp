@@ -39,8 +39,8 @@ int Compile(const Args& args) {
     const auto assets = AssetDir(args);
     EmbedAssets(root, assets ? &*assets : nullptr);
     const launcher::Bytes block = skin::BuildSkinBlock(root, SkinPassword(args));
-    launcher::ReplaceFile(out_path, {std::string_view(reinterpret_cast<const char*>(block.data()),
-                                                      block.size())});
+    launcher::ReplaceFile(
+        out_path, {std::string_view(reinterpret_cast<const char*>(block.data()), block.size())});
     std::cout << "compiled " << out_path << " (" << block.size() << " bytes)\n";
     return 0;
 }

@@ -28,7 +28,8 @@ std::string StringContent(const skin::Value& value) {
 fs::path AssetPath(const fs::path& dir, const std::string& name) {
     const fs::path relative(name);
     bool escapes = name.empty() || relative.is_absolute() || relative.has_root_name();
-    for (const fs::path& part : relative) escapes = escapes || part == "..";
+    for (const fs::path& part : relative)
+        escapes = escapes || part == "..";
     const fs::path base = fs::canonical(dir);
     const fs::path full = fs::weakly_canonical(base / relative);
     const auto [end, unused] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
@@ -56,7 +57,8 @@ void EmbedValue(skin::Value& value, const std::string& where, const fs::path* di
 void EmbedObject(skin::Object& object, const fs::path* dir) {
     for (skin::Property& property : object.properties)
         EmbedValue(property.value, object.name + "." + property.name, dir);
-    for (skin::Object& child : object.children) EmbedObject(child, dir);
+    for (skin::Object& child : object.children)
+        EmbedObject(child, dir);
 }
 
 const char* Extension(skin::ImageFormat format) {
@@ -83,17 +85,18 @@ std::string SafeName(const std::string& name) {
 }
 
 class Extractor {
-public:
+  public:
     explicit Extractor(const fs::path& dir) : dir_(dir) {}
 
     void Object(skin::Object& object) {
         const std::string owner = object.name.empty() ? object.class_name : object.name;
         for (skin::Property& property : object.properties)
             Value(property.value, owner + "." + property.name);
-        for (skin::Object& child : object.children) Object(child);
+        for (skin::Object& child : object.children)
+            Object(child);
     }
 
-private:
+  private:
     void Value(skin::Value& value, const std::string& stem) {
         if (value.kind != skin::ValueKind::vaBinary)
             return;
@@ -104,18 +107,19 @@ private:
         // Only what the compiler makes back byte for byte becomes a file.
         if (picture && skin::MakePictureData(picture->image) == value.binary) {
             const launcher::Bytes image(picture->image.begin(), picture->image.end());
-            Write(value, kPicture,
-                  SafeName(stem) + Extension(skin::DetectImageFormat(image)), image);
+            Write(value, kPicture, SafeName(stem) + Extension(skin::DetectImageFormat(image)),
+                  image);
         }
     }
 
     void Write(skin::Value& value, std::string_view form, std::string name,
                const launcher::Bytes& bytes) {
         const std::string wanted = name;
-        for (int n = 2; !used_.insert(name).second; ++n) name = std::to_string(n) + "-" + wanted;
-        launcher::ReplaceFile(AssetPath(dir_, name),
-                              {std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                bytes.size())});
+        for (int n = 2; !used_.insert(name).second; ++n)
+            name = std::to_string(n) + "-" + wanted;
+        launcher::ReplaceFile(
+            AssetPath(dir_, name),
+            {std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
         value = skin::Value::Utf8Text(std::string(form) + name);
     }
 
@@ -125,7 +129,9 @@ private:
 
 }  // namespace
 
-void EmbedAssets(skin::Object& root, const fs::path* dir) { EmbedObject(root, dir); }
+void EmbedAssets(skin::Object& root, const fs::path* dir) {
+    EmbedObject(root, dir);
+}
 
 void ExtractAssets(skin::Object& root, const fs::path& dir) {
     fs::create_directories(dir);

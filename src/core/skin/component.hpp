@@ -57,13 +57,13 @@ struct Value {
     // vaExtended, vaSingle, vaDate, vaDouble: the stored bytes, so a NaN or an unusual encoding
     // is written back unchanged. When empty (or not of the kind's size) the writer encodes `real`.
     Bytes real_bytes;
-    std::string text;          // vaString, vaLString: code-page bytes as stored;
-                               // vaIdent, vaUTF8String: UTF-8
-    std::u16string wide;       // vaWString: UTF-16 units as stored
-    Bytes binary;              // vaBinary
-    std::vector<std::string> members;    // vaSet
-    std::vector<Value> list;             // vaList
-    std::vector<CollectionItem> items;   // vaCollection
+    std::string text;                   // vaString, vaLString: code-page bytes as stored;
+                                        // vaIdent, vaUTF8String: UTF-8
+    std::u16string wide;                // vaWString: UTF-16 units as stored
+    Bytes binary;                       // vaBinary
+    std::vector<std::string> members;   // vaSet
+    std::vector<Value> list;            // vaList
+    std::vector<CollectionItem> items;  // vaCollection
 
     bool IsInteger() const;
     bool IsString() const;  // vaString, vaLString, vaWString, vaUTF8String
@@ -95,7 +95,7 @@ inline constexpr std::uint8_t kFlagInline = 4;
 
 struct Object {
     std::uint8_t flags = 0;
-    bool prefixed = false;  // a prefix byte was stored, even one without flags (0xF0)
+    bool prefixed = false;       // a prefix byte was stored, even one without flags (0xF0)
     std::int64_t child_pos = 0;  // when flags & kFlagChildPos
     ValueKind child_pos_kind = ValueKind::vaInt8;
     std::string class_name;
@@ -115,5 +115,8 @@ ValueKind SmallestIntegerKind(std::int64_t v);
 // Objects and values nest at most this deep; deeper streams are a structure error, so no input
 // can exhaust the stack.
 inline constexpr int kMaxNesting = 64;
+// A stream holds at most this many values, items and objects: a tree node takes up to a few
+// hundred bytes where the stream spends one or two, so this bounds the tree's memory too.
+inline constexpr std::int64_t kMaxNodes = 1 << 18;
 
 }  // namespace launcher::skin

@@ -11,6 +11,7 @@ constexpr std::uint8_t kPrefixMark = 0xF0;
 
 // Prefix, class and name: an object is kept once these are read.
 Object ReadObjectHeader(StreamCursor& cursor) {
+    cursor.CountNode();
     Object object;
     if ((cursor.Peek() & kPrefixMark) == kPrefixMark) {
         object.prefixed = true;

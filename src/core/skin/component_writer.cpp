@@ -6,12 +6,13 @@ namespace launcher::skin {
 namespace {
 
 class StreamWriter {
-public:
+  public:
     Bytes Finish() { return std::move(out_); }
 
     void U8(std::uint8_t byte) { out_.push_back(byte); }
     void Le(std::uint64_t v, int count) {
-        for (int i = 0; i < count; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < count; ++i)
+            out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
     void Raw(std::string_view bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
     void ShortText(std::string_view text) {
@@ -69,11 +70,12 @@ public:
         ShortText(object.class_name);
         ShortText(object.name);
         Properties(object.properties);
-        for (const skin::Object& child : object.children) Object(child);
+        for (const skin::Object& child : object.children)
+            Object(child);
         U8(0);
     }
 
-private:
+  private:
     void Payload(const skin::Value& value);
     void Texts(const skin::Value& value);
     void Containers(const skin::Value& value);
@@ -113,7 +115,8 @@ void StreamWriter::Texts(const skin::Value& value) {
         return ShortText(value.text);
     if (value.kind == ValueKind::vaWString) {
         Length(value.wide.size());
-        for (const char16_t unit : value.wide) Le(unit, 2);
+        for (const char16_t unit : value.wide)
+            Le(unit, 2);
         return;
     }
     Length(value.text.size());
@@ -123,7 +126,8 @@ void StreamWriter::Texts(const skin::Value& value) {
 void StreamWriter::Containers(const skin::Value& value) {
     switch (value.kind) {
         case ValueKind::vaList:
-            for (const skin::Value& element : value.list) Value(element);
+            for (const skin::Value& element : value.list)
+                Value(element);
             return U8(0);
         case ValueKind::vaSet:
             for (const std::string& member : value.members) {

@@ -15,7 +15,8 @@ constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
 
 Extended80 Pack(bool negative, std::uint16_t exponent, std::uint64_t mantissa) {
     Extended80 bytes{};
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
     const std::uint16_t top = static_cast<std::uint16_t>(exponent | (negative ? 0x8000 : 0));
     bytes[8] = static_cast<std::uint8_t>(top);
     bytes[9] = static_cast<std::uint8_t>(top >> 8);
@@ -26,7 +27,8 @@ Extended80 Pack(bool negative, std::uint16_t exponent, std::uint64_t mantissa) {
 
 long double DecodeExtended(const Extended80& bytes) {
     std::uint64_t mantissa = 0;
-    for (int i = 7; i >= 0; --i) mantissa = (mantissa << 8) | bytes[i];
+    for (int i = 7; i >= 0; --i)
+        mantissa = (mantissa << 8) | bytes[i];
     const int top = bytes[8] | (bytes[9] << 8);
     const bool negative = (top & 0x8000) != 0;
     const int exponent = top & kMaxExponent;

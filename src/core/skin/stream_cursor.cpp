@@ -19,6 +19,11 @@ void StreamCursor::CheckDepth(int depth) const {
         Fail("objects and values nest deeper than " + std::to_string(kMaxNesting) + " levels");
 }
 
+void StreamCursor::CountNode() {
+    if (++nodes_ > kMaxNodes)
+        Fail("more than " + std::to_string(kMaxNodes) + " values and objects");
+}
+
 ByteView StreamCursor::Take(std::size_t count, const char* what) {
     if (count > data_.size() - offset_)
         Fail(std::string("data ends early in ") + what);
@@ -33,12 +38,15 @@ std::uint8_t StreamCursor::Peek() {
     return data_[offset_];
 }
 
-std::uint8_t StreamCursor::U8(const char* what) { return Take(1, what)[0]; }
+std::uint8_t StreamCursor::U8(const char* what) {
+    return Take(1, what)[0];
+}
 
 std::uint64_t StreamCursor::Le(std::size_t count, const char* what) {
     const ByteView bytes = Take(count, what);
     std::uint64_t value = 0;
-    for (std::size_t i = count; i-- > 0;) value = (value << 8) | bytes[i];
+    for (std::size_t i = count; i-- > 0;)
+        value = (value << 8) | bytes[i];
     return value;
 }
 
@@ -56,6 +64,7 @@ std::string StreamCursor::ShortText(const char* what) {
 
 Value StreamCursor::ReadValue(int depth) {
     CheckDepth(depth);
+    CountNode();
     Value value;
     const std::uint8_t kind = U8("value kind");
     if (kind > kLastKind)
@@ -158,12 +167,14 @@ void StreamCursor::ReadText(Value& value) {
 }
 
 void StreamCursor::ReadList(Value& value, int depth) {
-    while (Peek() != 0) value.list.push_back(ReadValue(depth + 1));
+    while (Peek() != 0)
+        value.list.push_back(ReadValue(depth + 1));
     ++offset_;
 }
 
 void StreamCursor::ReadCollection(Value& value, int depth) {
     while (Peek() != 0) {
+        CountNode();
         CollectionItem item;
         if (Peek() != static_cast<std::uint8_t>(ValueKind::vaList)) {
             const Value index = ReadSmallInteger("collection item index");

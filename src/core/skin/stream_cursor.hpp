@@ -17,7 +17,7 @@ struct StreamError {
 };
 
 class StreamCursor {
-public:
+  public:
     explicit StreamCursor(ByteView data) : data_(data) {}
 
     std::uint8_t Peek();
@@ -31,8 +31,10 @@ public:
     void ReadProperties(std::vector<Property>& properties, int depth);
     [[noreturn]] void Fail(const std::string& message) const;
     void CheckDepth(int depth) const;
+    // Counts one more value, item or object against kMaxNodes.
+    void CountNode();
 
-private:
+  private:
     ByteView Take(std::size_t count, const char* what);
     std::uint64_t Le(std::size_t count, const char* what);
     // A 32-bit length that must not pass the end (each unit `unit` bytes).
@@ -46,6 +48,7 @@ private:
 
     ByteView data_;
     std::size_t offset_ = 0;
+    std::int64_t nodes_ = 0;
 };
 
 }  // namespace launcher::skin

@@ -54,7 +54,9 @@ TextFormError::TextFormError(const std::string& message, int line_number, int co
       line(line_number),
       column(column_number) {}
 
-TextLexer::TextLexer(std::string_view text) : text_(text) { Advance(); }
+TextLexer::TextLexer(std::string_view text) : text_(text) {
+    Advance();
+}
 
 void TextLexer::Fail(const Token& at, const std::string& message) const {
     throw TextFormError(message, at.line, at.column);
@@ -75,7 +77,8 @@ void TextLexer::Step() {
 }
 
 void TextLexer::SkipSpace() {
-    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(Peek()))) Step();
+    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(Peek())))
+        Step();
 }
 
 Token TextLexer::Take() {
@@ -85,8 +88,10 @@ Token TextLexer::Take() {
 }
 
 void TextLexer::Advance() {
+    const std::size_t end_of_previous = pos_;
     SkipSpace();
     current_ = Token{};
+    current_.glued = pos_ == end_of_previous;
     current_.line = line_;
     current_.column = column_;
     if (pos_ >= text_.size())
@@ -113,13 +118,16 @@ void TextLexer::LexNumber(Token& token) {
         Step();
     if (Peek() == '$') {
         Step();
-        while (HexDigit(Peek()) >= 0) Step();
+        while (HexDigit(Peek()) >= 0)
+            Step();
     } else {
-        while (std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+        while (std::isdigit(static_cast<unsigned char>(Peek())))
+            Step();
         if (Peek() == '.' && std::isdigit(static_cast<unsigned char>(Peek(1)))) {
             token.type = TokenType::Real;
             Step();
-            while (std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+            while (std::isdigit(static_cast<unsigned char>(Peek())))
+                Step();
         }
         if ((Peek() == 'e' || Peek() == 'E') &&
             (std::isdigit(static_cast<unsigned char>(Peek(1))) ||
@@ -128,7 +136,8 @@ void TextLexer::LexNumber(Token& token) {
             token.type = TokenType::Real;
             Step();
             Step();
-            while (std::isdigit(static_cast<unsigned char>(Peek()))) Step();
+            while (std::isdigit(static_cast<unsigned char>(Peek())))
+                Step();
         }
     }
     token.text = std::string(text_.substr(start, pos_ - start));
@@ -138,7 +147,8 @@ void TextLexer::LexNumber(Token& token) {
 
 void TextLexer::LexIdentifier(Token& token) {
     const std::size_t start = pos_;
-    while (IsWordChar(Peek())) Step();
+    while (IsWordChar(Peek()))
+        Step();
     token.type = TokenType::Identifier;
     token.text = std::string(text_.substr(start, pos_ - start));
 }
@@ -183,8 +193,10 @@ void TextLexer::LexEscape(StringLiteral& literal) {
     const bool hex = Peek() == '$';
     if (hex)
         Step();
-    while (hex ? HexDigit(Peek()) >= 0 : std::isdigit(static_cast<unsigned char>(Peek()))) Step();
-    const std::string_view digits = text_.substr(start + (hex ? 1 : 0), pos_ - start - (hex ? 1 : 0));
+    while (hex ? HexDigit(Peek()) >= 0 : std::isdigit(static_cast<unsigned char>(Peek())))
+        Step();
+    const std::string_view digits =
+        text_.substr(start + (hex ? 1 : 0), pos_ - start - (hex ? 1 : 0));
     unsigned code = 0;
     const auto result =
         std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);

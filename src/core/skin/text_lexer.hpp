@@ -27,13 +27,14 @@ struct Token {
     StringLiteral literal;
     int line = 1;
     int column = 1;
+    bool glued = false;  // no blank before it: "Int32(" is a cast, "a (" two values of a list
 
     bool Is(char symbol) const { return type == TokenType::Symbol && text[0] == symbol; }
     bool IsWord(std::string_view word) const;  // identifier, case-insensitive
 };
 
 class TextLexer {
-public:
+  public:
     explicit TextLexer(std::string_view text);
 
     const Token& Current() const { return current_; }
@@ -42,7 +43,7 @@ public:
     Bytes TakeBinary();
     [[noreturn]] void Fail(const Token& at, const std::string& message) const;
 
-private:
+  private:
     void Advance();
     void SkipSpace();
     char Peek(std::size_t ahead = 0) const;

@@ -33,8 +33,12 @@ std::string FormatExtended(long double value) {
     return (mantissa[0] == '-' ? "" : " ") + mantissa + "E" + text[e + 1] + exponent;
 }
 
-std::string FormatShortest(double value) { return ToChars(value); }
-std::string FormatShortest(float value) { return ToChars(value); }
+std::string FormatShortest(double value) {
+    return ToChars(value);
+}
+std::string FormatShortest(float value) {
+    return ToChars(value);
+}
 
 std::string FormatCurrency(std::int64_t units) {
     const bool negative = units < 0;
@@ -43,7 +47,8 @@ std::string FormatCurrency(std::int64_t units) {
     std::string text = std::to_string(magnitude / kCurrencyScale);
     std::string fraction = std::to_string(magnitude % kCurrencyScale);
     fraction.insert(0, 4 - fraction.size(), '0');
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
     if (!fraction.empty())
         text += "." + fraction;
     return (negative ? "-" : "") + text;

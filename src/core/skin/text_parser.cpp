@@ -13,12 +13,12 @@ namespace launcher::skin {
 namespace {
 
 bool EndsProperties(const Token& token) {
-    return token.type != TokenType::Identifier || token.IsWord("end") ||
-           token.IsWord("object") || token.IsWord("inherited") || token.IsWord("inline");
+    return token.type != TokenType::Identifier || token.IsWord("end") || token.IsWord("object") ||
+           token.IsWord("inherited") || token.IsWord("inline");
 }
 
 class TextParser {
-public:
+  public:
     explicit TextParser(std::string_view text) : lexer_(text) {}
 
     Object Root() {
@@ -28,7 +28,7 @@ public:
         return root;
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& message) { lexer_.Fail(lexer_.Current(), message); }
     void Expect(char symbol, const std::string& context) {
         if (!lexer_.Current().Is(symbol))
@@ -88,7 +88,8 @@ Object TextParser::ParseObject(int depth) {
     }
     object.prefixed = object.flags != 0;
     object.properties = ParseProperties(depth);
-    while (!lexer_.Current().IsWord("end")) object.children.push_back(ParseObject(depth + 1));
+    while (!lexer_.Current().IsWord("end"))
+        object.children.push_back(ParseObject(depth + 1));
     lexer_.Take();
     return object;
 }
@@ -166,7 +167,7 @@ Value TextParser::ParseValue(int depth) {
 
 Value TextParser::ParseWord() {
     const Token word = lexer_.Take();
-    if (lexer_.Current().Is('('))
+    if (lexer_.Current().Is('(') && lexer_.Current().glued)
         return ParseCast(word.text);
     Value value;
     if (word.IsWord("True") || word.IsWord("False"))
@@ -189,13 +190,20 @@ Value TextParser::ParseSmallInteger(const std::string& what) {
 // Kind(value): the forms ObjectToText writes for kinds the customary text cannot tell apart.
 Value TextParser::ParseCast(const std::string& cast) {
     static constexpr std::pair<const char*, ValueKind> kCasts[] = {
-        {"Int8", ValueKind::vaInt8},         {"Int16", ValueKind::vaInt16},
-        {"Int32", ValueKind::vaInt32},       {"Int64", ValueKind::vaInt64},
-        {"Single", ValueKind::vaSingle},     {"Double", ValueKind::vaDouble},
-        {"Date", ValueKind::vaDate},         {"Extended", ValueKind::vaExtended},
-        {"Currency", ValueKind::vaCurrency}, {"String", ValueKind::vaString},
-        {"LString", ValueKind::vaLString},   {"WString", ValueKind::vaWString},
-        {"UTF8String", ValueKind::vaUTF8String}, {"Ident", ValueKind::vaIdent},
+        {"Int8", ValueKind::vaInt8},
+        {"Int16", ValueKind::vaInt16},
+        {"Int32", ValueKind::vaInt32},
+        {"Int64", ValueKind::vaInt64},
+        {"Single", ValueKind::vaSingle},
+        {"Double", ValueKind::vaDouble},
+        {"Date", ValueKind::vaDate},
+        {"Extended", ValueKind::vaExtended},
+        {"Currency", ValueKind::vaCurrency},
+        {"String", ValueKind::vaString},
+        {"LString", ValueKind::vaLString},
+        {"WString", ValueKind::vaWString},
+        {"UTF8String", ValueKind::vaUTF8String},
+        {"Ident", ValueKind::vaIdent},
         {"Null", ValueKind::vaNull},
     };
     const auto found = std::find_if(std::begin(kCasts), std::end(kCasts),
@@ -294,7 +302,8 @@ Value TextParser::ParseList(int depth) {
     Value value;
     value.kind = ValueKind::vaList;
     lexer_.Take();
-    while (!lexer_.Current().Is(')')) value.list.push_back(ParseValue(depth + 1));
+    while (!lexer_.Current().Is(')'))
+        value.list.push_back(ParseValue(depth + 1));
     lexer_.Take();
     return value;
 }
@@ -327,6 +336,8 @@ Value TextParser::ParseCollection(int depth) {
 
 }  // namespace
 
-Object TextToObject(std::string_view text) { return TextParser(text).Root(); }
+Object TextToObject(std::string_view text) {
+    return TextParser(text).Root();
+}
 
 }  // namespace launcher::skin

@@ -1,6 +1,5 @@
 // ObjectToText: the customary layout, two spaces per level.
 #include <algorithm>
-#include <cstring>
 
 #include "core/skin/component_stream.hpp"
 #include "core/skin/float80.hpp"
@@ -14,14 +13,15 @@ namespace {
 constexpr std::size_t kStringLine = 64;  // characters of a string literal per line
 constexpr std::size_t kBinaryLine = 32;  // bytes per line of a binary value
 
-std::string Indent(int indent) { return std::string(static_cast<std::size_t>(indent), ' '); }
+std::string Indent(int indent) {
+    return std::string(static_cast<std::size_t>(indent), ' ');
+}
 
 bool IsIdentifier(std::string_view name) {
     const auto word = [](unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; };
-    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
-           name[0] != '.' && std::all_of(name.begin(), name.end(), [&](char c) {
-               return word(static_cast<unsigned char>(c)) || c == '.';
-           });
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) && name[0] != '.' &&
+           std::all_of(name.begin(), name.end(),
+                       [&](char c) { return word(static_cast<unsigned char>(c)) || c == '.'; });
 }
 
 const std::string& Checked(const std::string& name, const char* what) {
@@ -75,7 +75,9 @@ std::vector<std::uint32_t> Codes(const Units& units) {
     return codes;
 }
 
-std::string Cast(const char* kind, const std::string& inner) { return kind + ("(" + inner + ")"); }
+std::string Cast(const char* kind, const std::string& inner) {
+    return kind + ("(" + inner + ")");
+}
 
 // Real kinds print as decimals when the decimal gives the stored bytes back, else as the bytes.
 std::string RealValue(const Value& value) {
@@ -83,8 +85,8 @@ std::string RealValue(const Value& value) {
                              ? value.real_bytes
                              : EncodeReal(value.kind, value.real);
     const long double real = DecodeReal(value.kind, stored);
-    const char* cast = value.kind == ValueKind::vaSingle ? "Single"
-                       : value.kind == ValueKind::vaDate ? "Date"
+    const char* cast = value.kind == ValueKind::vaSingle   ? "Single"
+                       : value.kind == ValueKind::vaDate   ? "Date"
                        : value.kind == ValueKind::vaDouble ? "Double"
                                                            : nullptr;
     const std::string decimal = value.kind == ValueKind::vaExtended ? FormatExtended(real)
@@ -117,8 +119,8 @@ std::string TextValue(const Value& value, int indent) {
         default: {  // vaUTF8String: as characters when that is exact and needs them
             const std::u16string wide = text::Utf8ToUtf16(value.text);
             const bool exact = text::Utf16ToUtf8(wide) == value.text;
-            const bool beyond_bytes = std::any_of(wide.begin(), wide.end(),
-                                                  [](char16_t unit) { return unit > 255; });
+            const bool beyond_bytes =
+                std::any_of(wide.begin(), wide.end(), [](char16_t unit) { return unit > 255; });
             return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(wide), indent)
                                                             : Quoted(Codes(value.text), indent));
         }
@@ -135,22 +137,23 @@ std::string IntegerText(ValueKind kind, std::int64_t v) {
     return Cast(kNames[static_cast<int>(kind) - static_cast<int>(ValueKind::vaInt8)], text);
 }
 
-bool IsKeyword(std::string_view word) {
-    for (const char* keyword : {"True", "False", "nil"}) {
-        if (word.size() == std::strlen(keyword) &&
-            std::equal(word.begin(), word.end(), keyword,
-                       [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-            return true;
-    }
-    return false;
+// The parser takes these words in any case.
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> keywords) {
+    return std::any_of(keywords.begin(), keywords.end(), [&](std::string_view keyword) {
+        return word.size() == keyword.size() &&
+               std::equal(word.begin(), word.end(), keyword.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    });
 }
 
 class TextWriter {
-public:
+  public:
     std::string Finish() { return std::move(out_); }
     void Object(const skin::Object& object, int indent);
 
-private:
+  private:
     std::string Value(const skin::Value& value, int indent);
     std::string Container(const skin::Value& value, int indent);
     std::string Properties(const std::vector<Property>& properties, int indent);
@@ -161,8 +164,7 @@ private:
 std::string TextWriter::Properties(const std::vector<Property>& properties, int indent) {
     std::string text;
     for (const Property& property : properties) {
-        if (property.name == "end" || property.name == "object" || property.name == "inherited" ||
-            property.name == "inline" || property.name == "item")
+        if (IsOneOf(property.name, {"end", "object", "inherited", "inline"}))
             throw FormatError("property name '" + property.name + "' is a keyword");
         text += Indent(indent) + Checked(property.name, "property name") + " = " +
                 Value(property.value, indent) + "\n";
@@ -184,7 +186,7 @@ std::string TextWriter::Value(const skin::Value& value, int indent) {
         case ValueKind::vaCurrency:
             return Cast("Currency", FormatCurrency(value.integer));
         case ValueKind::vaIdent:
-            if (!IsIdentifier(value.text) || IsKeyword(value.text))
+            if (!IsIdentifier(value.text) || IsOneOf(value.text, {"True", "False", "nil"}))
                 return Cast("Ident", Quoted(Codes(value.text), indent));
             return value.text;
         case ValueKind::vaFalse:
@@ -233,8 +235,9 @@ void TextWriter::Object(const skin::Object& object, int indent) {
     if (flags > kFlagInline || flags == 3 || (object.prefixed && object.flags == 0))
         throw FormatError("object prefix flags " + std::to_string(object.flags) +
                           " have no text form");
-    const char* keyword = flags == kFlagInherited ? "inherited" : flags == kFlagInline ? "inline"
-                                                                                       : "object";
+    const char* keyword = flags == kFlagInherited ? "inherited"
+                          : flags == kFlagInline  ? "inline"
+                                                  : "object";
     out_ += Indent(indent) + keyword + " ";
     if (!object.name.empty())
         out_ += Checked(object.name, "object name") + ": ";
@@ -242,7 +245,8 @@ void TextWriter::Object(const skin::Object& object, int indent) {
     if (object.flags & kFlagChildPos)
         out_ += "[" + IntegerText(object.child_pos_kind, object.child_pos) + "]";
     out_ += "\n" + Properties(object.properties, indent + 2);
-    for (const skin::Object& child : object.children) Object(child, indent + 2);
+    for (const skin::Object& child : object.children)
+        Object(child, indent + 2);
     out_ += Indent(indent) + "end\n";
 }
 

@@ -1,12 +1,12 @@
 #include "ui/app/backdrop_window.hpp"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "ui/app/client_app.hpp"
+#include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
@@ -52,7 +52,36 @@ void TSplashForm_Login_VeskM2::FollowMainForm() {
 }
 
 void TSplashForm_Login_VeskM2::UpdateForm() {
-    if (true_color_) update();
+    if (!true_color_) return;
+    ShapeToImages();
+    update();
+}
+
+// Without a compositing window manager the window system shows transparent pixels as black;
+// cutting the window to its drawn pixels keeps its outline right there too.
+void TSplashForm_Login_VeskM2::ShapeToImages() {
+    if (QGuiApplication::platformName() == "offscreen" || size().isEmpty()) return;
+    QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        PaintImages(painter);
+    }
+    QRegion shape;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width();) {
+            if (qAlpha(line[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < drawn.width() && qAlpha(line[x]) > 0) ++x;
+            shape += QRect(start, y, x - start, 1);
+        }
+    }
+    if (shape.isEmpty()) return clearMask();
+    setMask(shape);
 }
 
 void TSplashForm_Login_VeskM2::BringLauncherToFront() {
@@ -93,10 +122,15 @@ void TSplashForm_Login_VeskM2::paintEvent(QPaintEvent*) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PaintImages(painter);
+}
+
+void TSplashForm_Login_VeskM2::PaintImages(QPainter& painter) const {
+    if (!true_color_ || !main_form_) return;
     for (QObject* child : main_form_->children()) {
-        const auto* image = qobject_cast<QLabel*>(child);
-        if (!image || image->property("Tag").toInt() != kBackdropImageTag) continue;
-        const QPixmap picture = image->pixmap();
+        const auto* image = qobject_cast<TuImage*>(child);
+        if (!image || SkinTag(*image) != kBackdropImageTag) continue;
+        const QPixmap picture = image->Picture();
         if (!picture.isNull()) painter.drawPixmap(image->pos(), picture);
     }
 }

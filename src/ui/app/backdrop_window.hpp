@@ -5,6 +5,7 @@
 // first connection once the server tree is filled.
 
 #include <QList>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +34,8 @@ public:
     void BringLauncherToFront();
     // Takes the launcher window's position and size and repaints (after a drag of that window).
     void FollowMainForm();
+    // Draws the launcher window's images tagged for the backdrop, at their places.
+    void PaintImages(QPainter& painter) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +47,7 @@ protected:
 
 private:
     void TimerTimer();
+    void ShapeToImages();
 
     TuClientApp* controller_;
     QPointer<TMainForm> main_form_;

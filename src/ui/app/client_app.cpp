@@ -17,6 +17,7 @@
 #include "ui/gate/gate_link.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
+#include "ui/skin/web_browser.hpp"
 
 namespace launcher::ui {
 
@@ -78,6 +79,7 @@ void TuClientApp::SetMainForm(TMainForm* form) {
     edit_pw_ = form->findChild<TuPWEdit*>();
     phone_btn_ = form->findChild<TuPhoneBtn*>();
     login_exchange_ = form->findChild<TLoginExchange*>();
+    web_browser_ = form->findChild<TuWebBrowser*>();
     if (tree_view_) {
         connect(tree_view_, &TuTreeView::Pressed, this, &TuClientApp::TreeMouseDown);
         tree_view_->SetSelectionGuard([this] { return !at_check_ver_; });
@@ -87,6 +89,33 @@ void TuClientApp::SetMainForm(TMainForm* form) {
             settings::ResolutionComboboxChange(settings_, index,
                                                combo->currentText().toStdString());
         });
+    }
+    for (auto* combo : form->findChildren<TuServerCombobox*>()) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
+            gate_->ServerComboboxChange(combo->ServerAt(index), at_check_ver_);
+        });
+    }
+    BindPageButtons(*form);
+    if (web_browser_) web_browser_->Navigate(QUrl(web_browser_->OpenUrl()));
+    if (login_exchange_) SetLoginPasswd();
+}
+
+void TuClientApp::BindPageButtons(TMainForm& form) {
+    for (auto* button : form.findChildren<TuURLButton*>()) {
+        if (button->metaObject() != &TuURLButton::staticMetaObject) continue;
+        switch (button->URLKind()) {
+            case TuURLKind::ukHomePage:
+                home_page_ = button->URL();
+                break;
+            case TuURLKind::ukPayPage:
+                pay_page_ = button->URL();
+                break;
+            case TuURLKind::ukContactPage:
+                contact_page_ = button->URL();
+                break;
+            case TuURLKind::ukCustom:
+                break;
+        }
     }
 }
 
@@ -173,6 +202,8 @@ void TuClientApp::HandleGateMessage(const gate::GateMessageText&) {
 void TuClientApp::TokenAnswered() {
     Diagnostics::Instance().Event("token answered");
     Diagnostics::Instance().Snapshot(main_form_, "launcher-connected");
+    if (main_form_)
+        Diagnostics::Instance().WindowLayout(*main_form_);
     if (Diagnostics::Instance().AutoStart() && main_form_) {
         if (auto* start = main_form_->findChild<TuStartBtton*>())
             start->click();

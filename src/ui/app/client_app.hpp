@@ -31,6 +31,7 @@ namespace launcher::ui {
 class TMainForm;
 class TuTreeView;
 class TuResolutionCombobox;
+class TuWebBrowser;
 class TFrmSetting;
 class TGateLink;
 
@@ -88,6 +89,10 @@ public:
     void ConnectSelectedServer();
 
     bool CheckVer() const { return at_check_ver_; }
+    // Addresses of the skin's page buttons (home, pay, contact), recorded at binding.
+    const QString& sHomePage() const { return home_page_; }
+    const QString& sPayPage() const { return pay_page_; }
+    const QString& sContactPage() const { return contact_page_; }
     // Transfers still running give up at once (the launcher is ending).
     void CancelTransfers() { cancel_transfers_ = true; }
     TGateLink& GateLink() { return *gate_; }
@@ -111,6 +116,7 @@ private:
     void DownLoadSrvList(const std::string& address);
     void ApplyServerList(const QString& text);
     void ApplyDisplayDefaults();
+    void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
 
     void LocateGameClient();
@@ -149,6 +155,10 @@ private:
     QPointer<QLineEdit> edit_pw_;
     QPointer<QAbstractButton> phone_btn_;
     QPointer<QAbstractButton> login_exchange_;
+    QPointer<TuWebBrowser> web_browser_;
+    QString home_page_;
+    QString pay_page_;
+    QString contact_page_;
     TFrmSetting* setting_dialog_ = nullptr;
 
     std::atomic<bool> cancel_transfers_{false};

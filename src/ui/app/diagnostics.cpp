@@ -1,6 +1,10 @@
 #include "ui/app/diagnostics.hpp"
 
+#include "ui/skin/main_form.hpp"
+
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -48,7 +52,32 @@ void Diagnostics::TreeFilled(QWidget* window, const QTreeWidget& tree) const {
 void Diagnostics::Snapshot(QWidget* window, const QString& name) const {
     if (!Enabled() || !window) return;
     QDir().mkpath(folder_);
-    window->grab().save(QDir(folder_).filePath(name + ".png"));
+    const QString path = QDir(folder_).filePath(name + ".png");
+    if (const auto* form = qobject_cast<const TMainForm*>(window)) {
+        form->ComposedPicture().save(path);
+    } else {
+        window->grab().save(path);
+    }
+}
+
+void Diagnostics::WindowLayout(const TMainForm& form) const {
+    if (!Enabled()) return;
+    const QRect window = form.geometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screen_size = screen ? screen->geometry().size() : QSize();
+    WriteLine(QString("window: %1,%2 %3x%4 screen %5x%6")
+                  .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())
+                  .arg(screen_size.width()).arg(screen_size.height()));
+    for (const CreatedControl& control : form.SkinControls()) {
+        const QWidget* widget = control.widget;
+        if (!widget) continue;
+        const QPoint at = widget->mapTo(&form, QPoint(0, 0));
+        WriteLine(QString("control: %1 %2 %3,%4 %5x%6 %7 %8")
+                      .arg(control.class_name, widget->objectName())
+                      .arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height())
+                      .arg(widget->isEnabled() ? "enabled" : "disabled",
+                           widget->isVisibleTo(&form) ? "visible" : "hidden"));
+    }
 }
 
 }  // namespace launcher::ui

@@ -1,7 +1,7 @@
 #pragma once
 // Optional trace for the demo and the end-to-end tests: with LAUNCHER_DIAGNOSTICS set to a
-// folder, status lines and the filled server tree go to standard output and the window is saved
-// as a picture in that folder after each tree fill. With LAUNCHER_AUTO_START=1 as well, the
+// folder, status lines, the filled server tree and the window's layout go to standard output,
+// and pictures of what the player sees (backdrop and window composed) are saved in that folder. With LAUNCHER_AUTO_START=1 as well, the
 // start button is pressed as soon as the gate's token is answered, so the whole main job runs
 // without a player. Players never set either; without them nothing is written.
 
@@ -9,6 +9,10 @@
 
 class QTreeWidget;
 class QWidget;
+
+namespace launcher::ui {
+class TMainForm;
+}
 
 namespace launcher::ui {
 
@@ -23,6 +27,8 @@ public:
     // Saves a picture of the window as NAME.png in the folder.
     void Snapshot(QWidget* window, const QString& name) const;
     void Event(const QString& text) const;
+    // The window's place and size on the screen, then every skin-created control.
+    void WindowLayout(const TMainForm& form) const;
 
 private:
     Diagnostics();

@@ -67,6 +67,14 @@ public:
     }
 };
 
+SkinSource SkinSourceOf(const std::filesystem::path& executable,
+                        const config::TExecutableStructure& record,
+                        const profile::Profile& profile) {
+    return SkinSource{executable, record.SkinOffset, record.SkinSize,
+                      profile.Require("blowfish", "skin_password"),
+                      SkinContext{profile.AnsiCodepage()}};
+}
+
 int Fail(const std::filesystem::path& executable, const std::exception& error) {
     const bool unconfigured = dynamic_cast<const config::NotConfiguredError*>(&error) != nullptr;
     std::fprintf(stderr, "launcher: %s%s: %s\n", executable.c_str(),
@@ -132,14 +140,20 @@ int RunLauncher(int argc, char** argv) {
             backdrop.BringLauncherToFront();
         });
 
+    const bool true_color = DisplayIsTrueColor();
     TMainForm form;
-    form.BuildDefaultLayout(title);
-    form.SetSkinLoaded(true);
+    QObject::connect(&form, &TMainForm::FirstPainted, &form,
+                     [] { Diagnostics::Instance().Event("window painted"); });
+    const SkinOutcome skin =
+        form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);
+    form.SetBackdrop(&backdrop);
+    backdrop.SetTrueColor(true_color);
     backdrop.SetMainForm(&form);
     backdrop.setGeometry(form.geometry());
-    backdrop.SetTrueColor(DisplayIsTrueColor());
     controller->SetMainForm(&form);
     controller->Open();
+    if (skin == SkinOutcome::kUnreadable)
+        controller->Print(TMessageType::mtError, "登陆器皮肤无法读取，已使用默认界面");
 
     TFrmSetting setting_dialog(CurrentDisplayModes(), &form);
     controller->SetSettingDialog(&setting_dialog);
@@ -156,6 +170,7 @@ int RunLauncher(int argc, char** argv) {
 
     backdrop.show();
     backdrop.UpdateForm();
+    Diagnostics::Instance().WindowLayout(form);
     const int code = app.exec();
     SetApplication(nullptr);
     controller.reset();  // saves the settings file

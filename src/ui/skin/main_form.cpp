@@ -2,99 +2,213 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <exception>
 
+#include "core/config/file_bytes.hpp"
+#include "core/skin/skin_block.hpp"
+#include "ui/app/backdrop_window.hpp"
 #include "ui/skin/controls.hpp"
+#include "ui/skin/default_layout.hpp"
 
 namespace launcher::ui {
 
 namespace {
+
 constexpr int kWidth = 867;
 constexpr int kHeight = 461;
+
+const QColor& ButtonFace() {
+    static const QColor colour = ColourFromNumber(0xFF00000F);  // clBtnFace
+    return colour;
+}
+
+template <class Control>
+bool IsExactly(const QWidget* widget) {
+    return widget && widget->metaObject() == &Control::staticMetaObject;
+}
+
+Bytes ReadSkinBytes(const SkinSource& source) {
+    if (source.offset < 0 || source.size < 0) throw FormatError("skin position is negative");
+    const config::DiskFileBytes file(source.file.string());
+    return file.ReadAt(source.offset, static_cast<std::size_t>(source.size));
+}
+
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      colour_(ButtonFace()),
+      transparent_colour_value_(ButtonFace()) {
     setObjectName("MainForm");
     setWindowTitle("MainForm");
+    setAttribute(Qt::WA_TranslucentBackground);
     resize(kWidth, kHeight);
     QFont font("Tahoma");
     font.setPixelSize(11);
     setFont(font);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen();
+}
+
+SkinOutcome TMainForm::LoadFromSkinData(const SkinSource& source, bool true_color,
+                                        const QString& title) {
+    setUpdatesEnabled(false);
+    SkinOutcome outcome = source.size > 0 ? BuildFromSkin(source) : SkinOutcome::kNoSkin;
+    if (outcome != SkinOutcome::kLoaded) {
+        ResetToBuiltIn();
+        BuildDefaultLayout(title);
+    }
+    CentreOnScreen();
+    BindControls(true_color);
+    UpdateInputMask();
+    setUpdatesEnabled(true);
+    skin_loaded_ = true;
+    return outcome;
+}
+
+SkinOutcome TMainForm::BuildFromSkin(const SkinSource& source) {
+    try {
+        const skin::ReadResult read = skin::ReadSkinBlock(ReadSkinBytes(source), source.password);
+        if (!read.root.name.empty()) setObjectName(QString::fromStdString(read.root.name));
+        created_ = BuildSkinControls(read.root, *this, *this, source.context);
+    } catch (const std::exception&) {
+        return SkinOutcome::kUnreadable;
+    }
+    // A stream that ended before any control leaves nothing a player could use.
+    return created_.empty() ? SkinOutcome::kUnreadable : SkinOutcome::kLoaded;
+}
+
+void TMainForm::ResetToBuiltIn() {
+    for (const CreatedControl& control : created_) delete control.widget;
+    created_.clear();
+    colour_ = transparent_colour_value_ = ButtonFace();
+    transparent_colour_ = true;
+    setWindowOpacity(1.0);
+    resize(kWidth, kHeight);
+}
+
+void TMainForm::BuildDefaultLayout(const QString& title) { BuildBuiltInLayout(*this, title); }
+
+bool TMainForm::BareIsTransparent() const {
+    return transparent_colour_ && colour_ == transparent_colour_value_;
+}
+
+void TMainForm::BindControls(bool true_color) {
+    for (const CreatedControl& control : created_) {
+        QWidget* widget = control.widget;
+        if (IsExactly<TuStartBtton>(widget) || IsExactly<TuRegisterButton>(widget) ||
+            IsExactly<TuGetBackPassButton>(widget) || IsExactly<TuChangePassButton>(widget)) {
+            widget->setEnabled(false);
+        } else if (IsExactly<TuCurProgressBar>(widget) || IsExactly<TuAllProgressBar>(widget)) {
+            auto* bar = static_cast<QProgressBar*>(widget);
+            bar->setRange(0, 0);
+            bar->setValue(0);
+        } else if (IsExactly<TuInfLable>(widget)) {
+            static_cast<QLabel*>(widget)->clear();
+        } else if (IsExactly<TuTreeView>(widget)) {
+            static_cast<QTreeWidget*>(widget)->clear();
+        } else if (IsExactly<TuServerCombobox>(widget) || IsExactly<TuResolutionCombobox>(widget)) {
+            static_cast<QComboBox*>(widget)->clear();
+        } else if (IsExactly<TuPhoneBtn>(widget)) {
+            widget->setToolTip(static_cast<QPushButton*>(widget)->text());
+        } else if (IsExactly<TuImage>(widget)) {
+            // Soft-edged images are drawn by the per-pixel-alpha backdrop under the window.
+            if (true_color && transparent_colour_ && widget->isVisibleTo(this)) {
+                widget->hide();
+                SetSkinTag(*widget, kBackdropImageTag);
+            }
+        }
     }
 }
 
-void TMainForm::BuildDefaultLayout(const QString& title) {
-    auto* caption = new QLabel(title, this);
-    caption->setGeometry(24, 14, 600, 32);
-    caption->setStyleSheet("color: #f5d58a; font-size: 20px; font-weight: bold;");
+void TMainForm::CentreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
 
-    auto* tree = new TuTreeView(this);
-    tree->setObjectName("ServerTree");
-    tree->setGeometry(24, 56, 300, 330);
-    tree->setStyleSheet(
-        "background: #1d1a17; color: #e8e0d0; font-size: 13px;"
-        " selection-background-color: #4a3420;");
+// Bare see-through parts pass the mouse to the backdrop beneath, as a colour key does, and
+// show nothing even where the window system cannot blend.
+void TMainForm::UpdateInputMask() {
+    if (!BareIsTransparent()) return clearMask();
+    QRegion region;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisibleTo(this)) region += widget->geometry();
+    }
+    if (region.isEmpty()) return clearMask();
+    setMask(region);
+}
 
-    auto* status = new TuInfLable(this);
-    status->setObjectName("InfLable");
-    status->setGeometry(24, 398, 819, 24);
-    status->setStyleSheet("font-size: 12px; padding-left: 6px;");
+bool TMainForm::SetPublished(std::string_view name, const skin::Value& value,
+                             const SkinContext& context) {
+    if (name == "Left" || name == "Top" || name == "Position") return true;  // always centred
+    if (name == "Caption") {
+        const std::optional<QString> caption = SkinText(value, context);
+        if (caption) setWindowTitle(*caption);
+        return caption.has_value();
+    }
+    if (name == "Color" || name == "TransparentColorValue") {
+        const std::optional<QColor> colour = SkinColour(value);
+        if (!colour) return false;
+        (name == "Color" ? colour_ : transparent_colour_value_) = *colour;
+        return true;
+    }
+    if (name == "TransparentColor") {
+        const std::optional<bool> on = SkinBool(value);
+        if (on) transparent_colour_ = *on;
+        return on.has_value();
+    }
+    if (name == "AlphaBlendValue" || name == "AlphaBlend") {
+        const std::optional<int> alpha = SkinInt(value);
+        if (name == "AlphaBlendValue" && alpha) setWindowOpacity(std::clamp(*alpha, 0, 255) / 255.0);
+        return name == "AlphaBlend" ? SkinBool(value).has_value() : alpha.has_value();
+    }
+    if (name == "BorderStyle") {
+        const std::optional<QString> style = SkinIdent(value);
+        if (!style || !style->startsWith("bs")) return false;
+        setWindowFlag(Qt::FramelessWindowHint, *style == "bsNone");
+        return true;
+    }
+    if (name == "EmbeddedFiles") return value.kind == skin::ValueKind::vaCollection;
+    if (name == "Visible" || name == "Enabled") return SkinBool(value).has_value();
+    return SetCommonProperty(*this, name, value, context);
+}
 
-    const QString button_style =
-        "QPushButton { background: #7a4b1c; color: #fff3d6; border: 1px solid #c08a3e;"
-        " font-size: 15px; } QPushButton:disabled { background: #4a3a2a; color: #9a8a70; }";
-    auto* start = new TuStartBtton(this);
-    start->setText("开始游戏");
-    start->setGeometry(683, 330, 160, 48);
-    start->setStyleSheet(button_style);
-    start->setEnabled(false);
+void TMainForm::SetBackdrop(TSplashForm_Login_VeskM2* backdrop) { backdrop_ = backdrop; }
 
-    auto* reg = new TuRegisterButton(this);
-    reg->setText("注册账号");
-    reg->setGeometry(683, 270, 160, 40);
-    reg->setStyleSheet(button_style);
-    reg->setEnabled(false);
-
-    auto* config = new TuConfigButton(this);
-    config->setText("游戏设置");
-    config->setGeometry(683, 210, 160, 40);
-    config->setStyleSheet(button_style);
-
-    auto* close = new TuCloseButton(this);
-    close->setText("×");
-    close->setGeometry(kWidth - 44, 12, 28, 28);
-    close->setStyleSheet(button_style);
+QImage TMainForm::ComposedPicture() const {
+    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(43, 58, 74));  // a plain desktop behind the launcher
+    QPainter painter(&picture);
+    if (backdrop_) backdrop_->PaintImages(painter);
+    if (!BareIsTransparent()) painter.fillRect(rect(), colour_);
+    // Child by child: rendering the whole window would shift it by its input mask.
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisibleTo(this)) widget->render(&painter, widget->pos());
+    }
+    return picture;
 }
 
 void TMainForm::paintEvent(QPaintEvent*) {
+    if (!painted_) {
+        painted_ = true;
+        emit FirstPainted();
+    }
+    if (BareIsTransparent()) return;
     QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor(58, 40, 26));
-    gradient.setColorAt(1, QColor(24, 18, 14));
-    painter.fillRect(rect(), gradient);
-    painter.setPen(QColor(192, 138, 62));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.fillRect(rect(), colour_);
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    dragging_ = true;
-    drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void TMainForm::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) return QWidget::mouseMoveEvent(event);
-    move(event->globalPosition().toPoint() - drag_offset_);
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
     emit DragMoved();
 }
 
-void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
-    dragging_ = false;
-    QWidget::mouseReleaseEvent(event);
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    UpdateInputMask();
 }
 
 }  // namespace launcher::ui

@@ -35,10 +35,10 @@ TEST(ComponentStream, EveryValueKindIsReadAndWrittenBackByteForByte) {
         {"int32", Kind(4) + Le(70000, 4), ValueKind::vaInt32, 70000},
         {"int32 small", Kind(4) + Le(5, 4), ValueKind::vaInt32, 5},
         {"int64", Kind(19) + Le(5000000000, 8), ValueKind::vaInt64, 5000000000},
-        {"extended", Kind(5) + Le(0xC000000000000000, 8) + Le(0x3FFF, 2), ValueKind::vaExtended,
-         0, 1.5L},
-        {"extended NaN", Kind(5) + Le(0xC000000000000001, 8) + Le(0x7FFF, 2),
-         ValueKind::vaExtended, 0, NAN},
+        {"extended", Kind(5) + Le(0xC000000000000000, 8) + Le(0x3FFF, 2), ValueKind::vaExtended, 0,
+         1.5L},
+        {"extended NaN", Kind(5) + Le(0xC000000000000001, 8) + Le(0x7FFF, 2), ValueKind::vaExtended,
+         0, NAN},
         {"single", Kind(15) + Le(0x3FC00000, 4), ValueKind::vaSingle, 0, 1.5L},
         {"currency", Kind(16) + Le(15000, 8), ValueKind::vaCurrency, 15000},
         {"date", Kind(17) + Le(0x4002000000000000, 8), ValueKind::vaDate, 0, 2.25L},
@@ -84,8 +84,8 @@ TEST(ComponentStream, ContainersKeepTheirContent) {
     EXPECT_EQ(list.list[1].list.size(), 1u);
 
     // Items with and without index; the index keeps its kind.
-    const std::string items = Kind(14) + Kind(1) + Prop("A", Kind(2) + Le(1, 1)) + '\0' +
-                              Kind(3) + Le(7, 2) + Kind(1) + '\0' + '\0';
+    const std::string items = Kind(14) + Kind(1) + Prop("A", Kind(2) + Le(1, 1)) + '\0' + Kind(3) +
+                              Le(7, 2) + Kind(1) + '\0' + '\0';
     const Value collection = ReadOneValue(items);
     ASSERT_EQ(collection.items.size(), 2u);
     EXPECT_FALSE(collection.items[0].index);
@@ -93,9 +93,23 @@ TEST(ComponentStream, ContainersKeepTheirContent) {
     EXPECT_EQ(collection.items[1].index, 7);
     EXPECT_EQ(collection.items[1].index_kind, ValueKind::vaInt16);
 
-    const Bytes stream = Stream(Obj("T", "X", Prop("C", items) + Prop("Font.Color", Kind(7) +
-                                                                        Short("clRed"))));
+    const Bytes stream =
+        Stream(Obj("T", "X", Prop("C", items) + Prop("Font.Color", Kind(7) + Short("clRed"))));
     EXPECT_EQ(WriteComponentStream(ReadComponentStream(stream).root), stream);
+}
+
+// Old skins carry captions as code-page bytes, newer ones as UTF-16 or UTF-8.
+TEST(ComponentStream, EveryStringKindGivesUtf8Text) {
+    const struct {
+        std::string bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {Kind(6) + Short("\xb7\xfe\xce\xf1"), "服务"}, {Kind(12) + Le(2, 4) + "\xb7\xfe", "服"},
+        {Kind(18) + Le(1, 4) + Le(0x670D, 2), "服"},   {Kind(20) + Le(3, 4) + "\xe6\x9c\x8d", "服"},
+        {Kind(7) + Short("clRed"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadOneValue(c.bytes).AsText("CP936"), c.text);
 }
 
 TEST(ComponentStream, PrefixFlagsAndNestedObjects) {
@@ -129,8 +143,8 @@ TEST(ComponentStream, StructureErrorsEndTheReadAndKeepWhatWasBuilt) {
     } cases[] = {
         {"signature", ToBytes("TPF1" + Obj("T", "X", "")), 0, 0},
         {"unknown kind", Stream(Obj("T", "X", good + Prop("Q", Kind(22)))), 1, 0},
-        {"binary past the end", Stream(Obj("T", "X", good + Prop("Q", Kind(10) + Le(~0u, 4)))),
-         1, 0},
+        {"binary past the end", Stream(Obj("T", "X", good + Prop("Q", Kind(10) + Le(~0u, 4)))), 1,
+         0},
         {"wide past the end",
          Stream(Obj("T", "X", good + Prop("Q", Kind(18) + Le(0x80000000u, 4) + "abcd"))), 1, 0},
         {"item without list", Stream(Obj("T", "X", good + Prop("Q", Kind(14) + Kind(9)))), 1, 0},
@@ -146,14 +160,20 @@ TEST(ComponentStream, StructureErrorsEndTheReadAndKeepWhatWasBuilt) {
     }
 }
 
-TEST(ComponentStream, NestingIsCapped) {
+TEST(ComponentStream, NestingAndSizeAreCapped) {
+    const std::string many_values = Kind(1) + std::string(kMaxNodes, '\x09') + Kind(0);
+    const ReadResult large = ReadComponentStream(Stream(Obj("T", "X", Prop("P", many_values))));
+    ASSERT_TRUE(large.error);
+    EXPECT_NE(large.error->find("values and objects"), std::string::npos);
+
     std::string lists(200, '\x01');
     const ReadResult deep_values = ReadComponentStream(Stream(Obj("T", "X", Prop("P", lists))));
     ASSERT_TRUE(deep_values.error);
     EXPECT_NE(deep_values.error->find("nest"), std::string::npos);
 
     std::string objects;
-    for (int i = 0; i < 200; ++i) objects += Short("T") + Short("") + '\0';
+    for (int i = 0; i < 200; ++i)
+        objects += Short("T") + Short("") + '\0';
     const ReadResult deep_objects = ReadComponentStream(Stream(objects));
     ASSERT_TRUE(deep_objects.error);
     EXPECT_NE(deep_objects.error->find("nest"), std::string::npos);
@@ -162,15 +182,14 @@ TEST(ComponentStream, NestingIsCapped) {
 // Cut anywhere, the reader stops with an error, and what it kept writes a stream that reads
 // back to the same tree.
 TEST(ComponentStream, EveryTruncationKeepsAConsistentTree) {
-    const std::string items = Kind(14) + Kind(2) + "\x01" + Kind(1) +
-                              Prop("Caption", Kind(6) + Short("x")) + '\0' + '\0';
-    const std::string children = "\xf2" + Kind(2) + "\x01" +
-                                 Obj("TuLable", "L", Prop("Font.Style", Kind(11) + Short("fsBold") +
-                                                                            Short(""))) +
-                                 Obj("TuImage", "I", Prop("Picture.Data", Kind(10) + Le(2, 4) + "BM"));
-    const Bytes full = Stream(Obj("TMainForm", "Main", Prop("Width", Kind(3) + Le(867, 2)) +
-                                                         Prop("Items", items),
-                                  children));
+    const std::string items =
+        Kind(14) + Kind(2) + "\x01" + Kind(1) + Prop("Caption", Kind(6) + Short("x")) + '\0' + '\0';
+    const std::string children =
+        "\xf2" + Kind(2) + "\x01" +
+        Obj("TuLable", "L", Prop("Font.Style", Kind(11) + Short("fsBold") + Short(""))) +
+        Obj("TuImage", "I", Prop("Picture.Data", Kind(10) + Le(2, 4) + "BM"));
+    const Bytes full = Stream(Obj(
+        "TMainForm", "Main", Prop("Width", Kind(3) + Le(867, 2)) + Prop("Items", items), children));
     ASSERT_FALSE(ReadComponentStream(full).error);
     std::size_t last_size = 0;
     for (std::size_t cut = 0; cut < full.size(); ++cut) {

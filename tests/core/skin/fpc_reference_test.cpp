@@ -23,14 +23,14 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 void WriteWhole(const fs::path& path, std::string_view content) {
-    std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 // Runs the Pascal converter ("tobin" or "totext") on `input`.
 std::string Fpc(const std::string& mode, std::string_view input) {
     // ctest runs the tests side by side: one folder per process
-    const fs::path dir =
-        fs::path(LAUNCHER_BINARY_DIR) / "skin_fpc_test" / std::to_string(getpid());
+    const fs::path dir = fs::path(LAUNCHER_BINARY_DIR) / "skin_fpc_test" / std::to_string(getpid());
     fs::create_directories(dir);
     const fs::path in = dir / "in", out = dir / "out";
     WriteWhole(in, input);
@@ -62,7 +62,9 @@ std::string Unwrapped(const std::string& text) {
     return result;
 }
 
-std::string Fixture(const char* name) { return ReadWhole(fs::path(LAUNCHER_TEST_DATA) / name); }
+std::string Fixture(const char* name) {
+    return ReadWhole(fs::path(LAUNCHER_TEST_DATA) / name);
+}
 
 class FpcReference : public testing::TestWithParam<const char*> {};
 

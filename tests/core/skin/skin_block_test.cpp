@@ -61,9 +61,11 @@ Bytes Image(std::initializer_list<std::uint8_t> signature) {
     return image;
 }
 
-Bytes Picture(std::string_view class_name, std::optional<std::uint32_t> length, const Bytes& image) {
+Bytes Picture(std::string_view class_name, std::optional<std::uint32_t> length,
+              const Bytes& image) {
     std::string data = static_cast<char>(class_name.size()) + std::string(class_name);
-    for (int i = 0; length && i < 4; ++i) data += static_cast<char>(*length >> (8 * i));
+    for (int i = 0; length && i < 4; ++i)
+        data += static_cast<char>(*length >> (8 * i));
     return ToBytes(data + ToString(image));
 }
 

@@ -14,11 +14,14 @@ inline std::string Short(const std::string& text) {
 
 inline std::string Le(std::uint64_t v, int count) {
     std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < count; ++i)
+        bytes += static_cast<char>(v >> (8 * i));
     return bytes;
 }
 
-inline std::string Kind(int kind) { return std::string(1, static_cast<char>(kind)); }
+inline std::string Kind(int kind) {
+    return std::string(1, static_cast<char>(kind));
+}
 
 inline std::string Prop(const std::string& name, const std::string& value) {
     return Short(name) + value;
@@ -30,6 +33,8 @@ inline std::string Obj(const std::string& class_name, const std::string& name,
     return Short(class_name) + Short(name) + properties + '\0' + children + '\0';
 }
 
-inline launcher::Bytes Stream(const std::string& root) { return launcher::ToBytes("TPF0" + root); }
+inline launcher::Bytes Stream(const std::string& root) {
+    return launcher::ToBytes("TPF0" + root);
+}
 
 }  // namespace skin_test

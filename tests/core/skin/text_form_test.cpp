@@ -24,7 +24,7 @@ constexpr const char* kForm = R"(object MainForm: TMainForm
   Visible = True
   PopupMenu = nil
   Lines.Strings = (
-    'a'
+    Int32
     (
       1
       <>
@@ -74,11 +74,11 @@ TEST(TextForm, TextToStreamToTextIsLossless) {
 TEST(TextForm, StreamToTextToStreamIsByteIdentical) {
     const std::string properties =
         Prop("I", Kind(4) + Le(5, 4)) + Prop("L", Kind(12) + Le(1, 4) + "\xb7") +
-        Prop("W", Kind(18) + Le(1, 4) + Le(0xE9, 2)) +
-        Prop("U", Kind(20) + Le(2, 4) + "\xff\xfe") + Prop("N", Kind(0)) +
-        Prop("E", Kind(5) + Le(0x0000000000000001, 8) + Le(0x7FFF, 2)) +
+        Prop("W", Kind(18) + Le(1, 4) + Le(0xE9, 2)) + Prop("U", Kind(20) + Le(2, 4) + "\xff\xfe") +
+        Prop("N", Kind(0)) + Prop("E", Kind(5) + Le(0x0000000000000001, 8) + Le(0x7FFF, 2)) +
         Prop("S", Kind(15) + Le(0x7FA00000, 4)) + Prop("C", Kind(16) + Le(1ULL << 63, 8)) +
-        Prop("X", Kind(7) + Short("a b")) + Prop("Long", Kind(12) + Le(300, 4) + std::string(300, 'q'));
+        Prop("X", Kind(7) + Short("a b")) +
+        Prop("Long", Kind(12) + Le(300, 4) + std::string(300, 'q'));
     const Bytes stream = Stream("\xf3" + Kind(4) + Le(1, 4) + Obj("T", "X", properties));
     const ReadResult read = ReadComponentStream(stream);
     ASSERT_FALSE(read.error) << *read.error;
@@ -95,7 +95,9 @@ TEST(TextForm, CustomaryFormsOfOtherWriters) {
         "  Neg = -$10\n"
         "  Plain = 'ascii'\n"
         "  Bytes = 'x'#200\n"
-        "  Long = '" + std::string(256, 'z') + "'\n"
+        "  Long = '" +
+        std::string(256, 'z') +
+        "'\n"
         "  Data = {00 0a\n  FF}\n"
         "  Yes = true\n"
         "END");
@@ -157,6 +159,21 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
             EXPECT_EQ(std::string(error.what()).rfind("line ", 0), 0u);
         }
     }
+}
+
+// What the text could not give back is refused rather than written wrongly.
+TEST(TextForm, TreesWithoutATextFormAreRefused) {
+    Object keyword_property;
+    keyword_property.class_name = "T";
+    keyword_property.properties.push_back({"End", Value::Integer(1)});
+    Object spaced_name;
+    spaced_name.class_name = "T";
+    spaced_name.name = "a b";
+    Object bare_prefix;
+    bare_prefix.class_name = "T";
+    bare_prefix.prefixed = true;
+    for (const Object& object : {keyword_property, spaced_name, bare_prefix})
+        EXPECT_THROW(ObjectToText(object), FormatError);
 }
 
 TEST(TextForm, DeepNestingIsAnErrorNotACrash) {

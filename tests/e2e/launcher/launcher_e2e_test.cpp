@@ -5,53 +5,10 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "launcher_process.hpp"
+#include "launcher_fixture.hpp"
 
 namespace launcher::testing {
 namespace {
-
-const char kServerList[] = R"({"srvRoot":"example.test","custom":{"hideCopyright":0},
-  "serverGroup":[{"tag":1,"name":"电信一区"},{"tag":2,"name":"网通一区"}],
-  "serverData":[
-    {"tag":1,"srvid":"11","srvname":"龙城","srvip":"127.0.0.1","port":"7101","state":2},
-    {"tag":1,"srvid":"12","srvname":"比奇","srvip":"127.0.0.1","port":"7102","state":1},
-    {"tag":2,"srvid":"21","srvname":"盟重","srvip":"127.0.0.1","port":"7201","state":"4"}]})";
-
-class LauncherEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        root_ = folder_.path() + "/www";
-        QDir().mkpath(root_);
-        http_ = std::make_unique<Program>(LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0",
-                                                                   "--root", root_});
-        const int port = PortOf(http_->WaitForLine("listening on"));
-        ASSERT_GT(port, 0);
-        base_ = QString("http://127.0.0.1:%1").arg(port);
-        WriteText(root_ + "/mod.json",
-                  R"({"resVer":"1","modData":[{"srvlist":")" + (base_ + "/srvlist.json").toStdString() +
-                      R"(","winURL":""}]})");
-        WriteText(root_ + "/srvlist.json", kServerList);
-    }
-
-    // Packs the launcher with this title and these catalogue addresses.
-    QString Pack(const QString& title, const QString& main_url, const QString& backup = "") {
-        const QString config = folder_.path() + "/" + title + ".json";
-        WriteText(config, QString(R"({"Title":"%1","ServerListURL":"%2","ServerListURL2":"%3",)"
-                                  R"("sAppName":"MirLauncher","nGMNum":7,"nGMChannel":3})")
-                              .arg(title, main_url, backup)
-                              .toStdString());
-        const QString packed = folder_.path() + "/" + title;
-        Program pack(LAUNCHERCTL, {"pack", "--launcher", LAUNCHER, "--config", config, "-o", packed});
-        EXPECT_EQ(pack.WaitForExit(), 0) << pack.StandardError().toStdString();
-        return packed;
-    }
-
-    QTemporaryDir folder_;
-    QString root_;
-    QString base_;
-    std::unique_ptr<Program> http_;
-};
 
 TEST_F(LauncherEndToEnd, FillsTheServerTreeFromTheLocalCatalogue) {
     // The first backup is never needed; the main address works.
@@ -73,21 +30,10 @@ TEST_F(LauncherEndToEnd, FillsTheServerTreeFromTheLocalCatalogue) {
 }
 
 TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
-    Program peers(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_, "--gate",
-                                "127.0.0.1:0"});
-    const int http_port = PortOf(peers.WaitForLine("listening on http://"));
-    const int gate_port = PortOf(peers.WaitForLine("listening on gate://"));
-    ASSERT_GT(http_port, 0);
-    ASSERT_GT(gate_port, 0);
-    const QString base = QString("http://127.0.0.1:%1").arg(http_port);
-    WriteText(root_ + "/mod2.json", R"({"modData":[{"srvlist":")" +
-                                        (base + "/srv2.json").toStdString() + R"("}]})");
-    WriteText(root_ + "/srv2.json",
-              QString(R"({"custom":{},"serverGroup":[{"tag":1,"name":"测试区"}],"serverData":[)"
-                      R"({"tag":1,"srvid":"9","srvname":"没有网关","srvip":"127.0.0.1","port":1,"state":2},)"
-                      R"({"tag":1,"srvid":"8","srvname":"一线天","srvip":"127.0.0.1","port":%1,"state":1}]})")
-                  .arg(gate_port)
-                  .toStdString());
+    const GatePeers peers = ServeCatalogueWithGate();
+    ASSERT_GT(peers.gate_port, 0);
+    const QString base = peers.base;
+    const int gate_port = peers.gate_port;
 
     // The client directory beside the launcher, with a stand-in Game.exe.
     const QString client = folder_.path() + "/GameClient3";
@@ -100,7 +46,7 @@ TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
 
     Program run(launcher, {}, environment);
     EXPECT_FALSE(run.WaitForLine("服务器状态良好").isEmpty()) << run.StandardError().toStdString();
-    EXPECT_FALSE(peers.WaitForLine("gate: handshake ok").isEmpty());
+    EXPECT_FALSE(peers.program->WaitForLine("gate: handshake ok").isEmpty());
     EXPECT_EQ(run.WaitForExit(), 0);  // the launcher ends once the game runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder_.path() + "/game.json"); }));
     QTest::qWait(100);

@@ -33,7 +33,7 @@ public:
     // Waits until a line containing `text` has been printed; returns that line.
     QString WaitForLine(const QString& text, int timeout_ms = 15000) {
         QString found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 Collect();
                 for (const QString& line : lines_) {

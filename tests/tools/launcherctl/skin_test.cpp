@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/config/appended_config.hpp"
 #include "core/config/blowfish.hpp"
 #include "core/profile/profile.hpp"
 #include "core/skin/skin_block.hpp"
@@ -19,10 +20,9 @@ using launcherctl_test::ShellQuote;
 
 // A folder per test, so tests run side by side do not share files.
 fs::path Temp(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) /
-                         ("skin_" + std::string(testing::UnitTest::GetInstance()
-                                                    ->current_test_info()
-                                                    ->name()));
+    const fs::path dir =
+        fs::path(testing::TempDir()) /
+        ("skin_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir);
     return dir / name;
 }
@@ -78,10 +78,11 @@ std::string Compile(const fs::path& form, const fs::path& assets, const fs::path
 
 TEST(LauncherctlSkin, CompileDecompileCompileGivesTheSameStream) {
     WriteFormWithAssets();
-    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status, 0);
-    const auto decompile = RunLauncherctl("skin decompile " + ShellQuote(Temp("skin.bin")) +
-                                          " --assets " + ShellQuote(Temp("out")) + " -o " +
-                                          ShellQuote(Temp("again.txt")));
+    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status,
+              0);
+    const auto decompile =
+        RunLauncherctl("skin decompile " + ShellQuote(Temp("skin.bin")) + " --assets " +
+                       ShellQuote(Temp("out")) + " -o " + ShellQuote(Temp("again.txt")));
     ASSERT_EQ(decompile.status, 0);
     const std::string text = Read(Temp("again.txt"));
     EXPECT_NE(text.find("PictureHot = '@file:StartButton.PictureHot.png'"), std::string::npos)
@@ -131,7 +132,8 @@ TEST(LauncherctlSkin, BadFormsAndEscapingNamesWriteNothing) {
 
 TEST(LauncherctlSkin, DecompilesThePackedLauncher) {
     WriteFormWithAssets();
-    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status, 0);
+    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status,
+              0);
     Write(Temp("base"), std::string(4096, '\x90'));
     Write(Temp("config.json"), nlohmann::json{{"Title", "demo"}}.dump());
     ASSERT_EQ(RunLauncherctl("pack --launcher " + ShellQuote(Temp("base")) + " --config " +
@@ -144,6 +146,16 @@ TEST(LauncherctlSkin, DecompilesThePackedLauncher) {
     ASSERT_EQ(from_launcher.status, 0);
     EXPECT_EQ(from_launcher.out, from_skin.out);
     EXPECT_NE(from_launcher.out.find("object StartButton: TuStartBtton"), std::string::npos);
+
+    // A record whose skin range lies past the end of the file is refused.
+    const std::string skin = Read(Temp("skin.bin"));
+    const launcher::Bytes area = launcher::config::BuildConfigArea(
+        {}, launcher::ToBytes(skin), 1000000,
+        launcher::config::ConfigKeys::FromProfile(launcher::profile::Profile::Embedded()));
+    Write(Temp("bad_range"), std::string(4096, '\x90') + launcher::ToString(area));
+    const auto bad_range = RunLauncherctl("skin decompile " + ShellQuote(Temp("bad_range")), true);
+    EXPECT_NE(bad_range.status, 0);
+    EXPECT_NE(bad_range.out.find("not inside the file"), std::string::npos) << bad_range.out;
 
     // A file that is neither deciphers to nothing readable.
     Write(Temp("junk"), "not a skin at all");

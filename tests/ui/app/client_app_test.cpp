@@ -173,7 +173,9 @@ TEST_F(ClientAppTest, FallsBackToTheBackupAddresses) {
         EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + c.first_texts.size()),
                   c.first_texts)
             << c.record.Title;
-        if (!c.result) EXPECT_EQ(statuses_.back().first, TMessageType::mtError);
+        if (!c.result) {
+            EXPECT_EQ(statuses_.back().first, TMessageType::mtError);
+        }
     }
 }
 

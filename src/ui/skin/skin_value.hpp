@@ -1,0 +1,39 @@
+#pragma once
+// Reading a skin's property values as the widgets need them: colours in the form's colour
+// numbering, texts in the skin's code page, pictures as image file bytes, cursors by name.
+
+#include <QByteArray>
+#include <QColor>
+#include <QCursor>
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/skin/component.hpp"
+
+namespace launcher::ui {
+
+// What a property value is read with: the code page of single-byte skin texts.
+struct SkinContext {
+    std::string codepage = "CP936";
+};
+
+std::optional<int> SkinInt(const skin::Value& value);
+std::optional<bool> SkinBool(const skin::Value& value);
+std::optional<QString> SkinText(const skin::Value& value, const SkinContext& context);
+std::optional<QString> SkinIdent(const skin::Value& value);
+
+// A colour number ($00BBGGRR, or a system colour with the high byte set) or a colour name such
+// as clRed or clBtnFace. clNone and clDefault give an invalid QColor.
+std::optional<QColor> SkinColour(const skin::Value& value);
+QColor ColourFromNumber(std::int64_t number);
+
+// Image file bytes of a picture property: picture data with a class name in front, or the
+// bytes of an image file as they stand. Empty when the value holds no known image.
+std::optional<QByteArray> SkinImageBytes(const skin::Value& value);
+
+// crHandPoint and the other cursor names.
+std::optional<Qt::CursorShape> SkinCursor(const skin::Value& value);
+
+}  // namespace launcher::ui

@@ -1,0 +1,42 @@
+#pragma once
+// The skin's news panel. Pages are fetched without blocking the window and shown as rich text;
+// links open in the same panel, never in a new window, and script errors cannot pop up because
+// no script runs.
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "ui/skin/skin_published.hpp"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace launcher::ui {
+
+class TuWebBrowser : public QTextBrowser, public SkinPublished {
+    Q_OBJECT
+public:
+    explicit TuWebBrowser(QWidget* parent = nullptr);
+    ~TuWebBrowser() override;
+    bool SetPublished(std::string_view name, const skin::Value& value,
+                      const SkinContext& context) override;
+
+    // The page the skin names; the window navigates to it once the skin is read.
+    const QString& OpenUrl() const { return open_url_; }
+    // Only http, https and about:blank are fetched; anything else is refused.
+    bool Navigate(const QUrl& url);
+
+signals:
+    // The page arrived and is shown (ok), or the fetch failed (the panel shows why).
+    void PageLoaded(bool ok);
+
+private:
+    void Finished(QNetworkReply* reply);
+
+    QString open_url_;
+    QNetworkAccessManager* network_;
+    QPointer<QNetworkReply> pending_;
+};
+
+}  // namespace launcher::ui

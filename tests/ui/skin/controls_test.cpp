@@ -1,0 +1,175 @@
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "core/skin/skin_block.hpp"
+#include "support/skin_objects.hpp"
+#include "ui/skin/controls.hpp"
+
+namespace launcher::ui {
+namespace {
+
+using namespace testing;
+
+// Records the controls' calls; a hook may look at the control while the call runs.
+class FakeApplication : public IuApplication {
+public:
+    std::function<void()> on_call;
+    std::vector<std::string> calls;
+
+    void StartGame() override { Call("StartGame"); }
+    void CloseLauncher() override { Call("CloseLauncher"); }
+    void ShowNewAccount() override { Call("ShowNewAccount"); }
+    void ShowChangePassword() override { Call("ShowChangePassword"); }
+    void ShowGetBackPassword() override { Call("ShowGetBackPassword"); }
+    void OpenURL(const QString& address) override { Call("OpenURL " + address.toStdString()); }
+    void ShowGameSetting() override { Call("ShowGameSetting"); }
+    void Repair() override { Call("Repair"); }
+    void DropDownResolution() override { Call("DropDownResolution"); }
+    void ShowPhoneRegAccount() override { Call("ShowPhoneRegAccount"); }
+    void SetLoginPasswd() override { Call("SetLoginPasswd"); }
+
+private:
+    void Call(std::string name) {
+        calls.push_back(std::move(name));
+        if (on_call) on_call();
+    }
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+    ControlsTest() { SetApplication(&app_); }
+    ~ControlsTest() override { SetApplication(nullptr); }
+
+    template <class Control>
+    Control& Make(std::vector<skin::Property> properties = {}) {
+        auto* control = new Control(&window_);
+        for (const skin::Property& p : properties)
+            control->SetPublished(p.name, p.value, SkinContext{});
+        return *control;
+    }
+
+    FakeApplication app_;
+    QWidget window_;
+};
+
+TEST_F(ControlsTest, EachButtonMakesItsOneCall) {
+    Make<TuStartBtton>().click();
+    Make<TuConfigButton>().click();
+    Make<TuRegisterButton>().click();
+    Make<TuChangePassButton>().click();
+    Make<TuGetBackPassButton>().click();
+    Make<TuRepairButton>().click();
+    Make<TuResolutionButton>().click();
+    Make<TuCloseButton>().click();
+    Make<TuURLButton>({P("URL", Text("http://127.0.0.1:1/pay"))}).click();
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{
+                              "StartGame", "ShowGameSetting", "ShowNewAccount",
+                              "ShowChangePassword", "ShowGetBackPassword", "Repair",
+                              "DropDownResolution", "CloseLauncher", "OpenURL http://127.0.0.1:1/pay"}));
+}
+
+TEST_F(ControlsTest, GuardedButtonsAreDisabledDuringTheirCallAndEnabledAfterAFailure) {
+    auto& url = Make<TuURLButton>({P("URL", Text("http://127.0.0.1:1/")),
+                                   P("URLKind", Ident("ukPayPage"))});
+    auto& start = Make<TuStartBtton>();
+    for (TuImageButton* button : {static_cast<TuImageButton*>(&url),
+                                  static_cast<TuImageButton*>(&start)}) {
+        bool enabled_during_call = true;
+        app_.on_call = [&] {
+            enabled_during_call = button->isEnabled();
+            button->click();  // a second click while the first runs does nothing
+            throw std::runtime_error("handler failed");
+        };
+        button->click();
+        EXPECT_FALSE(enabled_during_call);
+        EXPECT_TRUE(button->isEnabled());
+    }
+    EXPECT_EQ(app_.calls.size(), 2u);
+    EXPECT_EQ(url.URLKind(), TuURLKind::ukPayPage);
+}
+
+TEST_F(ControlsTest, CloseButtonWithoutControllerClosesItsWindow) {
+    SetApplication(nullptr);
+    window_.show();
+    Make<TuCloseButton>().click();
+    EXPECT_FALSE(window_.isVisible());
+}
+
+TEST_F(ControlsTest, LoginExchangeTogglesBeforeTheControllerLooks) {
+    auto& exchange = Make<TLoginExchange>({P("Check", Bool(false))});
+    EXPECT_EQ(exchange.size(), QSize(150, 35));
+    bool seen = false;
+    app_.on_call = [&] { seen = exchange.isChecked(); };
+    exchange.click();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(ControlsTest, OnlyAnAnimatedGifAnimates) {
+    auto& still = Make<TuImage>({P("Picture.Data", skin::Value::Binary(skin::MakePictureData(
+                                                       PngBytes(4, 4, Qt::red))))});
+    auto& animated = Make<TuImage>(
+        {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(GifBytes(2))))});
+    auto& single_frame = Make<TuImage>(
+        {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(GifBytes(1))))});
+    EXPECT_FALSE(still.IsAnimated());
+    EXPECT_FALSE(still.Picture().isNull());
+    EXPECT_TRUE(animated.IsAnimated());
+    EXPECT_FALSE(single_frame.IsAnimated());
+    EXPECT_FALSE(single_frame.Picture().isNull());
+}
+
+TEST_F(ControlsTest, PasswordEditShowsStars) {
+    auto& edit = Make<TuPWEdit>();
+    window_.show();
+    edit.setText("secret");
+    EXPECT_EQ(edit.displayText(), "******");
+}
+
+TEST_F(ControlsTest, ResolutionBoxDrawsOutlineAndButtonPictureOnlyWithoutCtl3D) {
+    const Bytes arrow = PngBytes(17, 20, QColor(10, 200, 30));
+    for (const bool ctl3d : {false, true}) {
+        auto& box = Make<TuResolutionCombobox>(
+            {P("Ctl3D", Bool(ctl3d)),
+             P("ButtonPicture.Data", skin::Value::Binary(skin::MakePictureData(arrow)))});
+        box.resize(120, 22);
+        const QImage picture = box.grab().toImage();
+        EXPECT_EQ(picture.pixelColor(0, 0) == QColor(127, 157, 185), !ctl3d);
+        EXPECT_EQ(picture.pixelColor(110, 11) == QColor(10, 200, 30), !ctl3d);
+    }
+}
+
+TEST_F(ControlsTest, ServerTreeColoursGroupsAndServersByState) {
+    auto& tree = Make<TuTreeView>();
+    catalogue::TServerItem active, down;
+    active.Active = true;
+    down.Active = false;
+    auto* group = new QTreeWidgetItem(&tree, {"电信"});
+    TuTreeView::SetServer(new QTreeWidgetItem(group, {"一区"}), &active);
+    TuTreeView::SetServer(new QTreeWidgetItem(group, {"二区"}), &down);
+    new QTreeWidgetItem(group, {"说明"});
+    const QModelIndex g = tree.model()->index(0, 0);
+    EXPECT_EQ(TuTreeView::NodeColour(g), QColor(255, 255, 0));
+    EXPECT_EQ(TuTreeView::NodeColour(tree.model()->index(0, 0, g)), QColor(0, 255, 0));
+    EXPECT_EQ(TuTreeView::NodeColour(tree.model()->index(1, 0, g)), QColor(255, 0, 0));
+    EXPECT_FALSE(TuTreeView::NodeColour(tree.model()->index(2, 0, g)).isValid());
+}
+
+TEST_F(ControlsTest, ColoursByNameAndNumber) {
+    const struct {
+        skin::Value value;
+        QColor colour;
+    } cases[] = {
+        {Ident("clRed"), QColor(255, 0, 0)},     {Ident("clBtnFace"), QColor(240, 240, 240)},
+        {Int(0x00FF8000), QColor(0, 128, 255)},  {Int(-16777201), QColor(240, 240, 240)},
+        {Ident("clNone"), QColor()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SkinColour(c.value), c.colour);
+    EXPECT_FALSE(SkinColour(Ident("clNoSuchColour")).has_value());
+}
+
+}  // namespace
+}  // namespace launcher::ui
