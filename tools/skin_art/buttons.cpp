@@ -18,26 +18,25 @@ enum class State { Normal, Hot, Down, Disabled };
 struct ButtonSpec {
     const char* name;
     QString text;
-    int width;
-    int height;
+    QRect place;  // in the window
     Kind kind;
     bool starts_disabled;
 };
 
-// The sizes match the controls in demo/skin/demo_skin.txt.
+// The places match the controls in demo/skin/demo_skin.txt.
 const std::vector<ButtonSpec>& Specs() {
     static const std::vector<ButtonSpec> specs{
-        {"start", QStringLiteral("开始游戏"), 204, 64, Kind::Lacquer, true},
-        {"register", QStringLiteral("注册账号"), 100, 34, Kind::Bronze, true},
-        {"changepw", QStringLiteral("修改密码"), 100, 34, Kind::Bronze, true},
-        {"getbackpw", QStringLiteral("找回密码"), 100, 34, Kind::Bronze, true},
-        {"repair", QStringLiteral("修复客户端"), 100, 34, Kind::Bronze, false},
-        {"config", QStringLiteral("游戏设置"), 204, 34, Kind::Bronze, false},
-        {"home", QStringLiteral("官方网站"), 100, 36, Kind::Link, false},
-        {"pay", QStringLiteral("充值中心"), 100, 36, Kind::Link, false},
-        {"contact", QStringLiteral("联系客服"), 100, 36, Kind::Link, false},
-        {"close", QString(), 26, 26, Kind::Close, false},
-        {"minimize", QString(), 26, 26, Kind::Minimize, false},
+        {"start", QStringLiteral("开始游戏"), {656, 234, 204, 64}, Kind::Lacquer, true},
+        {"register", QStringLiteral("注册账号"), {656, 306, 100, 34}, Kind::Bronze, true},
+        {"changepw", QStringLiteral("修改密码"), {760, 306, 100, 34}, Kind::Bronze, true},
+        {"getbackpw", QStringLiteral("找回密码"), {656, 346, 100, 34}, Kind::Bronze, true},
+        {"repair", QStringLiteral("修复客户端"), {760, 346, 100, 34}, Kind::Bronze, false},
+        {"config", QStringLiteral("游戏设置"), {656, 386, 204, 34}, Kind::Bronze, false},
+        {"home", QStringLiteral("官方网站"), {488, 40, 100, 36}, Kind::Link, false},
+        {"pay", QStringLiteral("充值中心"), {594, 40, 100, 36}, Kind::Link, false},
+        {"contact", QStringLiteral("联系客服"), {700, 40, 100, 36}, Kind::Link, false},
+        {"minimize", QString(), {816, 26, 26, 26}, Kind::Minimize, false},
+        {"close", QString(), {846, 26, 26, 26}, Kind::Close, false},
     };
     return specs;
 }
@@ -114,8 +113,10 @@ void DrawCaption(QImage& image, const ButtonSpec& spec, State state, const QRect
     DrawGoldText(image, spec.text, SerifFont(size, QFont::Bold), body, style);
 }
 
-QImage DrawButton(const ButtonSpec& spec, State state) {
-    QImage image = Transparent(spec.width, spec.height);
+// The button is drawn over the background it covers, so the picture is opaque: the launcher
+// window is cut out by a colour key, and soft edges over that key colour would show a pale fringe.
+QImage DrawButton(const ButtonSpec& spec, State state, const QImage& background) {
+    QImage image = background.copy(spec.place);
     const bool small = spec.kind == Kind::Close || spec.kind == Kind::Minimize;
     const qreal margin = small ? 2 : 3;
     const QRectF body = QRectF(image.rect()).adjusted(margin, margin, -margin, -margin);
@@ -194,15 +195,16 @@ QImage DrawSeal() {
 
 }  // namespace
 
-std::vector<NamedPicture> DrawButtons() {
+std::vector<NamedPicture> DrawButtons(const QImage& background) {
     std::vector<NamedPicture> pictures;
     for (const ButtonSpec& spec : Specs()) {
         const QString name = QString::fromLatin1(spec.name);
-        pictures.push_back({name + ".png", DrawButton(spec, State::Normal)});
-        pictures.push_back({name + "_hot.png", DrawButton(spec, State::Hot)});
-        pictures.push_back({name + "_down.png", DrawButton(spec, State::Down)});
+        pictures.push_back({name + ".png", DrawButton(spec, State::Normal, background)});
+        pictures.push_back({name + "_hot.png", DrawButton(spec, State::Hot, background)});
+        pictures.push_back({name + "_down.png", DrawButton(spec, State::Down, background)});
         if (spec.starts_disabled)
-            pictures.push_back({name + "_disabled.png", DrawButton(spec, State::Disabled)});
+            pictures.push_back(
+                {name + "_disabled.png", DrawButton(spec, State::Disabled, background)});
     }
     pictures.push_back({"resolution_button.png", DrawResolutionArrow()});
     pictures.push_back({"seal.png", DrawSeal()});

@@ -23,9 +23,10 @@ int DrawAll(const QString& out_dir) {
         std::fprintf(stderr, "skin_art: cannot create %s\n", qPrintable(out_dir));
         return 1;
     }
-    if (!Save(dir, "background.png", skin_art::DrawBackground()))
+    const QImage background = skin_art::DrawBackground();
+    if (!Save(dir, "background.png", background))
         return 1;
-    for (const auto& picture : skin_art::DrawButtons())
+    for (const auto& picture : skin_art::DrawButtons(background))
         if (!Save(dir, picture.file_name, picture.image))
             return 1;
     return 0;

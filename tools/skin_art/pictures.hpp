@@ -13,8 +13,9 @@ struct NamedPicture {
 };
 
 QImage DrawBackground();
-// Every button state, the resolution box's arrow and the title seal.
-std::vector<NamedPicture> DrawButtons();
+// Every button state drawn over the part of `background` it covers, the resolution box's arrow
+// and the title seal.
+std::vector<NamedPicture> DrawButtons(const QImage& background);
 
 // Composes a skin's text form with its pictures: what the player sees, roughly.
 // Returns false (with a message on standard error) when the form cannot be read.

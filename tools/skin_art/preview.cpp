@@ -18,6 +18,7 @@ namespace skin_art {
 namespace {
 
 struct Control {
+    QString name;
     QString class_name;
     QHash<QString, QString> properties;
 
@@ -38,12 +39,12 @@ bool ReadForm(const QString& path, std::vector<Control>& controls) {
         std::fprintf(stderr, "skin_art: cannot read %s\n", qPrintable(path));
         return false;
     }
-    static const QRegularExpression object_line(R"(^\s*object\s+\w*\s*:\s*(\w+))");
+    static const QRegularExpression object_line(R"(^\s*object\s+(\w*)\s*:\s*(\w+))");
     static const QRegularExpression property_line(R"(^\s*([\w.]+)\s*=\s*(.*?)\s*$)");
     std::vector<size_t> open;
     for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
         if (const auto m = object_line.match(line); m.hasMatch()) {
-            controls.push_back({m.captured(1), {}});
+            controls.push_back({m.captured(1), m.captured(2), {}});
             open.push_back(controls.size() - 1);
         } else if (line.trimmed() == "end" && !open.empty()) {
             open.pop_back();
@@ -146,7 +147,13 @@ bool ComposePreview(const QString& form_path, const QString& assets_dir, const Q
         if (disabled)
             picture = c.properties.value("PictureDisabled", picture);
         if (!picture.isEmpty()) {
-            p.drawImage(c.Box().topLeft(), Picture(assets_dir, picture));
+            const QImage image = Picture(assets_dir, picture);
+            // Button pictures are drawn over the background they cover: they must fit exactly.
+            if (!c.properties.contains("Picture.Data") && image.size() != c.Box().size())
+                std::fprintf(stderr, "skin_art: %s is %dx%d, its picture %dx%d\n",
+                             qPrintable(c.name), c.Box().width(), c.Box().height(), image.width(),
+                             image.height());
+            p.drawImage(c.Box().topLeft(), image);
         } else {
             DrawStandIn(p, c);
         }

@@ -3,7 +3,6 @@
 // exists. The reader and the writer keep every value's kind, so a stream read and written again
 // is byte-identical; the Qt shell builds the window from this tree.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -75,7 +74,8 @@ struct Value {
     static Value Integer(std::int64_t v);  // smallest integer kind that holds v
     static Value Ident(std::string name);
     static Value Bool(bool v);
-    static Value Utf8Text(std::string_view utf8);  // vaString when ASCII, else vaWString
+    // vaString when ASCII (vaLString past 255 bytes), else vaWString
+    static Value Utf8Text(std::string_view utf8);
     static Value Binary(Bytes bytes);
 
     bool operator==(const Value&) const = default;

@@ -14,7 +14,8 @@ namespace launcher::skin {
 struct ReadResult {
     Object root;
     // Set when a structure error (wrong signature, data ending early, unknown value kind, a
-    // length passing the end, nesting deeper than kMaxNesting) ended the read; everything read
+    // length passing the end, nesting deeper than kMaxNesting, more than kMaxNodes values and
+    // objects) ended the read; everything read
     // before it stays in `root`: objects whose class and name were read, with the properties
     // whose values were complete.
     std::optional<std::string> error;
@@ -25,7 +26,8 @@ ReadResult ReadComponentStream(ByteView data);
 // Keeps every value's kind, so a stream read completely is written back byte for byte. Throws
 // FormatError for a tree no stream can hold (a short text over 255 bytes, an integer that does
 // not fit its kind, an empty set member, a position or item index of a kind other than vaInt8
-// to vaInt32).
+// to vaInt32, an empty property name, a class name of 240 bytes or more, or an empty one on a
+// child, on an object without prefix: each would read as something else).
 Bytes WriteComponentStream(const Object& root);
 
 // A text form error, with a 1-based line and column.
@@ -38,11 +40,13 @@ struct TextFormError : FormatError {
 // The customary form-description text: `object Name: TClass` ... `end` (`inherited` / `inline`
 // for flags 1 / 4, `[n]` after the class for a child position), `Prop = value`. Strings show
 // printable ASCII in quotes and every other byte or UTF-16 unit as `#n`. A value whose kind the
-// customary text cannot tell from another is written in a cast form: `Single(1.5)`,
+// customary text cannot tell from another is written as `Kind(value)`: `Single(1.5)`,
 // `Currency(1.5)`, `Date(2.25)`, `Double(0.1)`, `Int8(5)` .. `Int64(5)` for an integer of a kind
-// larger than it needs, `LString('a')`, `WString('a')`, `UTF8String('a')`,
-// `Extended($10 bytes hex)` for an extended value no decimal text gives back. So binary -> text
-// -> binary is byte-identical.
+// larger than it needs, `LString('a')`, `WString('a')`, `UTF8String('a')`, `Ident('not an
+// identifier')`, `Null()`, and `Single({hex})` (any floating kind) for a value no decimal gives
+// back, such as a NaN. So binary -> text -> binary is byte-identical. Throws FormatError for a
+// tree the text cannot hold: names that are not identifiers, a property named like a keyword,
+// prefix flags other than 1, 2, 4 and 2 with one of them.
 std::string ObjectToText(const Object& root);
 // Accepts what ObjectToText writes and the customary forms of other writers: raw UTF-8 inside
 // quotes, `$hex` integers, strings joined with `+` over lines. A string with non-ASCII

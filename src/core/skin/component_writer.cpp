@@ -48,6 +48,8 @@ class StreamWriter {
 
     void Properties(const std::vector<Property>& properties) {
         for (const Property& property : properties) {
+            if (property.name.empty())
+                throw FormatError("an empty property name would end the properties");
             ShortText(property.name);
             Value(property.value);
         }
@@ -61,17 +63,22 @@ class StreamWriter {
         Payload(value);
     }
 
-    void Object(const skin::Object& object) {
+    void Object(const skin::Object& object, bool child) {
         if (object.flags != 0 || object.prefixed) {
             U8(static_cast<std::uint8_t>(0xF0 | (object.flags & 0x0F)));
             if (object.flags & kFlagChildPos)
                 SmallInteger(object.child_pos_kind, object.child_pos);
+        } else if (object.class_name.size() >= 0xF0) {
+            // Its length byte would read as a prefix.
+            throw FormatError("a class name of 240 bytes or more needs a prefix");
+        } else if (object.class_name.empty() && child) {
+            throw FormatError("an empty class name would end the children");
         }
         ShortText(object.class_name);
         ShortText(object.name);
         Properties(object.properties);
-        for (const skin::Object& child : object.children)
-            Object(child);
+        for (const skin::Object& each : object.children)
+            Object(each, true);
         U8(0);
     }
 
@@ -154,7 +161,7 @@ void StreamWriter::Containers(const skin::Value& value) {
 Bytes WriteComponentStream(const Object& root) {
     StreamWriter writer;
     writer.Raw("TPF0");
-    writer.Object(root);
+    writer.Object(root, false);
     return writer.Finish();
 }
 

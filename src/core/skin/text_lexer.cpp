@@ -55,6 +55,9 @@ TextFormError::TextFormError(const std::string& message, int line_number, int co
       column(column_number) {}
 
 TextLexer::TextLexer(std::string_view text) : text_(text) {
+    // Editors on Windows start UTF-8 files with a byte order mark.
+    if (text_.starts_with("\xEF\xBB\xBF"))
+        text_.remove_prefix(3);
     Advance();
 }
 
@@ -183,6 +186,9 @@ void TextLexer::LexQuoted(StringLiteral& literal) {
     part.units = text::Utf8ToUtf16(raw);
     part.wide = std::any_of(raw.begin(), raw.end(),
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    // A form saved in a legacy code page would otherwise turn into replacement characters.
+    if (part.wide && text::Utf16ToUtf8(part.units) != raw)
+        Fail(at, "the text in quotes is not UTF-8: save the form as UTF-8");
     literal.Append(part);
 }
 

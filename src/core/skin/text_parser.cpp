@@ -302,8 +302,12 @@ Value TextParser::ParseList(int depth) {
     Value value;
     value.kind = ValueKind::vaList;
     lexer_.Take();
-    while (!lexer_.Current().Is(')'))
+    while (!lexer_.Current().Is(')')) {
+        const Token at = lexer_.Current();
         value.list.push_back(ParseValue(depth + 1));
+        if (value.list.back().kind == ValueKind::vaNull)
+            lexer_.Fail(at, "Null() would end the list in a stream");
+    }
     lexer_.Take();
     return value;
 }

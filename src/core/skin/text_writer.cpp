@@ -1,5 +1,6 @@
 // ObjectToText: the customary layout, two spaces per level.
 #include <algorithm>
+#include <cctype>
 
 #include "core/skin/component_stream.hpp"
 #include "core/skin/float80.hpp"
@@ -42,6 +43,8 @@ std::string Hex(ByteView bytes) {
 
 // Printable ASCII in quotes, every other code as #n; long literals continue on the next lines.
 std::string Quoted(const std::vector<std::uint32_t>& codes, int indent) {
+    if (codes.empty())
+        return "''";
     std::string text;
     std::size_t line_start = 0;
     bool in_quotes = false;
@@ -62,8 +65,8 @@ std::string Quoted(const std::vector<std::uint32_t>& codes, int indent) {
         else
             text += "#" + std::to_string(code);
     }
-    if (in_quotes || codes.empty())
-        text += codes.empty() ? "''" : "'";
+    if (in_quotes)
+        text += '\'';
     return text;
 }
 
@@ -232,7 +235,7 @@ std::string TextWriter::Container(const skin::Value& value, int indent) {
 
 void TextWriter::Object(const skin::Object& object, int indent) {
     const int flags = object.flags & ~kFlagChildPos;
-    if (flags > kFlagInline || flags == 3 || (object.prefixed && object.flags == 0))
+    if (flags > kFlagInline || (object.prefixed && object.flags == 0))
         throw FormatError("object prefix flags " + std::to_string(object.flags) +
                           " have no text form");
     const char* keyword = flags == kFlagInherited ? "inherited"

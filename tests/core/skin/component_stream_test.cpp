@@ -210,6 +210,19 @@ TEST(ComponentStream, WriterRefusesTreesNoStreamHolds) {
     long_name.class_name = std::string(256, 'T');
     EXPECT_THROW(WriteComponentStream(long_name), FormatError);
 
+    // Length bytes that would read as a prefix or as the end of a list.
+    Object long_class;
+    long_class.class_name = std::string(240, 'T');
+    EXPECT_THROW(WriteComponentStream(long_class), FormatError);
+    long_class.prefixed = true;
+    EXPECT_EQ(ReadComponentStream(WriteComponentStream(long_class)).root, long_class);
+    Object parent;
+    parent.children.emplace_back();
+    EXPECT_THROW(WriteComponentStream(parent), FormatError);
+    parent.children[0].class_name = "T";
+    parent.children[0].properties.push_back({"", Value::Bool(true)});
+    EXPECT_THROW(WriteComponentStream(parent), FormatError);
+
     Object narrow;
     Value integer = Value::Integer(1000);
     integer.kind = ValueKind::vaInt8;

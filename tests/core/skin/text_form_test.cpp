@@ -88,7 +88,7 @@ TEST(TextForm, StreamToTextToStreamIsByteIdentical) {
 
 TEST(TextForm, CustomaryFormsOfOtherWriters) {
     const Object object = TextToObject(
-        "OBJECT Form1: TForm\n"
+        "\xEF\xBB\xBFOBJECT Form1: TForm\r\n"
         "  Caption = '服务器' + '状态'\n"
         "  Hint = 'abc'\n    + 'def'#9\n"
         "  Mask = $FF\n"
@@ -143,8 +143,10 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
         {"object A: T\n  P = 99999999999999999999\nend", 2, 7, "out of range"},
         {"object A: T\n  P = <item Q = 1>\nend", 2, 18, "expected a property or 'end'"},
         {"object A: T\n  P = #70000\nend", 2, 7, "0 to 65535"},
+        {"object A: T\n  P = 'ok'#9'\xb7\xfe'\nend", 2, 13, "not UTF-8"},
         {"object A: T\n  服 = Bogus(1)\nend", 2, 12, "not a value form"},
         {"object A: T\nend\nend", 3, 1, "text after the end"},
+        {"object A: T\n  P = (1 Null())\nend", 2, 10, "would end the list"},
         {"object A: T\n  P = 1", 2, 8, "expected 'object'"},
     };
     for (const auto& c : cases) {
