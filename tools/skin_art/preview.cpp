@@ -124,6 +124,31 @@ void DrawStandIn(QPainter& p, const Control& c) {
     }
 }
 
+// The control's picture, or its stand-in, and the resolution box's arrow.
+void DrawControl(QPainter& p, const Control& c, const QString& assets_dir) {
+    const bool disabled =
+        c.class_name == "TuChangePassButton" || c.class_name == "TuGetBackPassButton";
+    QString picture = c.properties.value("Picture.Data", c.properties.value("Picture"));
+    if (disabled)
+        picture = c.properties.value("PictureDisabled", picture);
+    if (!picture.isEmpty()) {
+        const QImage image = Picture(assets_dir, picture);
+        // Button pictures are drawn over the background they cover: they must fit exactly.
+        if (!c.properties.contains("Picture.Data") && image.size() != c.Box().size())
+            std::fprintf(stderr, "skin_art: %s is %dx%d, its picture %dx%d\n", qPrintable(c.name),
+                         c.Box().width(), c.Box().height(), image.width(), image.height());
+        p.drawImage(c.Box().topLeft(), image);
+    } else {
+        DrawStandIn(p, c);
+    }
+    const QString arrow = c.properties.value("ButtonPicture.Data");
+    if (!arrow.isEmpty()) {
+        const QRect box = c.Box();
+        p.drawImage(QRect(box.right() - 17, box.top() + 1, 17, box.height() - 2),
+                    Picture(assets_dir, arrow));
+    }
+}
+
 }  // namespace
 
 bool ComposePreview(const QString& form_path, const QString& assets_dir, const QString& out_path) {
@@ -139,31 +164,8 @@ bool ComposePreview(const QString& form_path, const QString& assets_dir, const Q
     p.fillRect(canvas.rect(), desktop);
     p.translate(kMargin, kMargin);
     p.setRenderHint(QPainter::Antialiasing);
-    for (size_t i = 1; i < controls.size(); ++i) {
-        const Control& c = controls[i];
-        const bool disabled =
-            c.class_name == "TuChangePassButton" || c.class_name == "TuGetBackPassButton";
-        QString picture = c.properties.value("Picture.Data", c.properties.value("Picture"));
-        if (disabled)
-            picture = c.properties.value("PictureDisabled", picture);
-        if (!picture.isEmpty()) {
-            const QImage image = Picture(assets_dir, picture);
-            // Button pictures are drawn over the background they cover: they must fit exactly.
-            if (!c.properties.contains("Picture.Data") && image.size() != c.Box().size())
-                std::fprintf(stderr, "skin_art: %s is %dx%d, its picture %dx%d\n",
-                             qPrintable(c.name), c.Box().width(), c.Box().height(), image.width(),
-                             image.height());
-            p.drawImage(c.Box().topLeft(), image);
-        } else {
-            DrawStandIn(p, c);
-        }
-        const QString arrow = c.properties.value("ButtonPicture.Data");
-        if (!arrow.isEmpty()) {
-            const QRect box = c.Box();
-            p.drawImage(QRect(box.right() - 17, box.top() + 1, 17, box.height() - 2),
-                        Picture(assets_dir, arrow));
-        }
-    }
+    for (size_t i = 1; i < controls.size(); ++i)
+        DrawControl(p, controls[i], assets_dir);
     p.end();
     if (!canvas.save(out_path, "PNG")) {
         std::fprintf(stderr, "skin_art: cannot write %s\n", qPrintable(out_path));
