@@ -30,6 +30,14 @@ class BlockCipher {
     }
     Block Encrypt(const Block& in) const { return Apply(in, BF_ENCRYPT); }
     Block Decrypt(const Block& in) const { return Apply(in, BF_DECRYPT); }
+    // CBC over `count` whole blocks in one call (skins are megabytes); `chain` ends as the
+    // last cipher block.
+    void Cbc(const std::uint8_t* in, std::uint8_t* out, std::size_t count, Block& chain,
+             int direction) const {
+        BF_cbc_encrypt(in, out, static_cast<long>(count * kBlock), &key_, chain.data(), direction);
+    }
+    static constexpr int kEncrypt = BF_ENCRYPT;
+    static constexpr int kDecrypt = BF_DECRYPT;
 
   private:
     Block Apply(const Block& in, int direction) const {
@@ -74,11 +82,9 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
         return Cfb8(cipher, plain, chain, true);
     const std::size_t rest = plain.size() % kBlock;
     const std::size_t whole = plain.size() / kBlock - (rest != 0 ? 1 : 0);
-    Bytes out;
-    for (std::size_t i = 0; i < whole; ++i) {
-        chain = cipher.Encrypt(Xor(chain, Load(plain, i * kBlock)));
-        Append(out, chain.data(), kBlock);
-    }
+    Bytes out(whole * kBlock);
+    out.reserve(plain.size());
+    cipher.Cbc(plain.data(), out.data(), whole, chain, BlockCipher::kEncrypt);
     if (rest == 0)
         return out;
     // The last whole block and the partial one swap places, so no filler bytes are needed.
@@ -96,13 +102,9 @@ Bytes DecryptBody(const BlockCipher& cipher, ByteView body, Block chain) {
         return Cfb8(cipher, body, chain, false);
     const std::size_t rest = body.size() % kBlock;
     const std::size_t whole = body.size() / kBlock - (rest != 0 ? 1 : 0);
-    Bytes out;
-    for (std::size_t i = 0; i < whole; ++i) {
-        const Block c = Load(body, i * kBlock);
-        const Block p = Xor(cipher.Decrypt(c), chain);
-        Append(out, p.data(), kBlock);
-        chain = c;
-    }
+    Bytes out(whole * kBlock);
+    out.reserve(body.size());
+    cipher.Cbc(body.data(), out.data(), whole, chain, BlockCipher::kDecrypt);
     if (rest == 0)
         return out;
     const Block mixed = Xor(cipher.Decrypt(Load(body, whole * kBlock)), chain);

@@ -170,6 +170,7 @@ int RunLauncher(int argc, char** argv) {
 
     backdrop.show();
     backdrop.UpdateForm();
+    form.repaint();  // the player sees the window before the start-up task runs
     Diagnostics::Instance().WindowLayout(form);
     const int code = app.exec();
     SetApplication(nullptr);
