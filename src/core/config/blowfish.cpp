@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/common/error.hpp"
 #include "core/config/base64.hpp"
@@ -65,6 +66,25 @@ void Append(Bytes& out, const std::uint8_t* data, std::size_t count) {
     out.insert(out.end(), data, data + count);
 }
 
+// CBC decryption of one block needs only the cipher block before it, so a large stream (a
+// skin) is deciphered in two halves at once.
+void DecryptWholeBlocks(const BlockCipher& cipher, const std::uint8_t* in, std::uint8_t* out,
+                        std::size_t blocks, Block& chain) {
+    constexpr std::size_t kParallelFrom = 128 * 1024;  // blocks: 1 MiB
+    if (blocks < kParallelFrom) return cipher.Cbc(in, out, blocks, chain, BlockCipher::kDecrypt);
+    const std::size_t first = blocks / 2;
+    Block second_chain{};
+    std::copy_n(in + (first - 1) * kBlock, kBlock, second_chain.begin());
+    Block first_chain = chain;
+    std::thread second([&] {
+        cipher.Cbc(in + first * kBlock, out + first * kBlock, blocks - first, second_chain,
+                   BlockCipher::kDecrypt);
+    });
+    cipher.Cbc(in, out, first, first_chain, BlockCipher::kDecrypt);
+    second.join();
+    chain = second_chain;
+}
+
 // 8-bit CFB: texts shorter than one block keep their length.
 Bytes Cfb8(const BlockCipher& cipher, ByteView in, Block reg, bool encrypt) {
     Bytes out;
@@ -104,7 +124,7 @@ Bytes DecryptBody(const BlockCipher& cipher, ByteView body, Block chain) {
     const std::size_t whole = body.size() / kBlock - (rest != 0 ? 1 : 0);
     Bytes out(whole * kBlock);
     out.reserve(body.size());
-    cipher.Cbc(body.data(), out.data(), whole, chain, BlockCipher::kDecrypt);
+    DecryptWholeBlocks(cipher, body.data(), out.data(), whole, chain);
     if (rest == 0)
         return out;
     const Block mixed = Xor(cipher.Decrypt(Load(body, whole * kBlock)), chain);

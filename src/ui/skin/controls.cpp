@@ -131,19 +131,21 @@ bool TuImage::SetPublished(std::string_view name, const skin::Value& value,
 bool TuImage::SetPicture(const QByteArray& bytes) {
     movie_.reset();
     movie_data_.reset();
-    auto data = std::make_unique<QBuffer>();
-    data->setData(bytes);
-    auto movie = std::make_unique<QMovie>(data.get());
-    if (movie->isValid() && movie->frameCount() > 1) {
-        movie_data_ = std::move(data);
-        movie_ = std::move(movie);
-        connect(movie_.get(), &QMovie::frameChanged, this, [this] { update(); });
-        movie_->start();
-        still_ = QPixmap();
-    } else {
-        QPixmap picture;
-        if (!picture.loadFromData(bytes)) return false;
-        still_ = picture;
+    still_ = QPixmap();
+    if (IsGif(bytes)) {
+        auto data = std::make_unique<QBuffer>();
+        data->setData(bytes);
+        auto movie = std::make_unique<QMovie>(data.get(), "GIF");
+        if (movie->isValid() && movie->frameCount() > 1) {
+            movie_data_ = std::move(data);
+            movie_ = std::move(movie);
+            connect(movie_.get(), &QMovie::frameChanged, this, [this] { update(); });
+            movie_->start();
+        }
+    }
+    if (!movie_) {
+        still_ = DecodePicture(bytes);
+        if (still_.isNull()) return false;
     }
     if (auto_size_) resize(Picture().size());
     update();
@@ -242,8 +244,8 @@ bool TuResolutionCombobox::SetPublished(std::string_view name, const skin::Value
     }
     if (name == "ButtonPicture.Data" || name == "ButtonPicture") {
         const std::optional<QByteArray> bytes = SkinImageBytes(value);
-        QPixmap picture;
-        if (!bytes || !picture.loadFromData(*bytes)) return false;
+        const QPixmap picture = bytes ? DecodePicture(*bytes) : QPixmap();
+        if (picture.isNull()) return false;
         SetButtonPicture(picture);
         return true;
     }

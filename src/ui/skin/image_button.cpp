@@ -21,8 +21,8 @@ std::string_view PictureName(std::string_view name) {
 
 bool LoadPicture(QPixmap& target, const skin::Value& value) {
     const std::optional<QByteArray> bytes = SkinImageBytes(value);
-    QPixmap picture;
-    if (!bytes || !picture.loadFromData(*bytes)) return false;
+    const QPixmap picture = bytes ? DecodePicture(*bytes) : QPixmap();
+    if (picture.isNull()) return false;
     target = picture;
     return true;
 }

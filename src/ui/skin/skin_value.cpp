@@ -129,6 +129,30 @@ std::optional<QByteArray> SkinImageBytes(const skin::Value& value) {
     return std::nullopt;
 }
 
+namespace {
+
+skin::ImageFormat FormatOf(const QByteArray& bytes) {
+    return skin::DetectImageFormat(
+        ByteView(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                 static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+QPixmap DecodePicture(const QByteArray& bytes) {
+    static const std::pair<skin::ImageFormat, const char*> kDecoders[] = {
+        {skin::ImageFormat::Png, "PNG"}, {skin::ImageFormat::Bmp, "BMP"},
+        {skin::ImageFormat::Jpeg, "JPEG"}, {skin::ImageFormat::Gif, "GIF"}};
+    const skin::ImageFormat format = FormatOf(bytes);
+    QPixmap picture;
+    for (const auto& [kind, name] : kDecoders) {
+        if (kind == format) picture.loadFromData(bytes, name);
+    }
+    return picture;
+}
+
+bool IsGif(const QByteArray& bytes) { return FormatOf(bytes) == skin::ImageFormat::Gif; }
+
 std::optional<Qt::CursorShape> SkinCursor(const skin::Value& value) {
     if (value.kind != skin::ValueKind::vaIdent) return std::nullopt;
     for (const NamedCursor& cursor : kCursorNames) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCursor>
+#include <QPixmap>
 #include <QString>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ QColor ColourFromNumber(std::int64_t number);
 // Image file bytes of a picture property: picture data with a class name in front, or the
 // bytes of an image file as they stand. Empty when the value holds no known image.
 std::optional<QByteArray> SkinImageBytes(const skin::Value& value);
+
+// Decodes image file bytes by their signature, so no other decoder is tried (or loaded) first.
+// Null when they hold no picture.
+QPixmap DecodePicture(const QByteArray& bytes);
+bool IsGif(const QByteArray& bytes);
 
 // crHandPoint and the other cursor names.
 std::optional<Qt::CursorShape> SkinCursor(const skin::Value& value);

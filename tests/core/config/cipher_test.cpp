@@ -66,6 +66,16 @@ TEST(Blowfish, RoundTripsEveryLengthAndShortInputDecryptsToNothing) {
     }
 }
 
+TEST(Blowfish, LargeStreamsDecipheredInPartsRoundTrip) {
+    // Megabyte streams are deciphered in two halves at once; the seam must not show.
+    for (const std::size_t n : {std::size_t{1} << 20, (std::size_t{2} << 20) + 5}) {
+        Bytes plain(n);
+        for (std::size_t i = 0; i < n; ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
+        EXPECT_EQ(DecryptStream(EncryptStream(plain, kPassword), kPassword), plain) << n;
+    }
+}
+
 TEST(Blowfish, IvIsFreshForEveryEncryption) {
     EXPECT_NE(EncryptStream(Prefix(8), kPassword), EncryptStream(Prefix(8), kPassword));
 }
