@@ -97,6 +97,27 @@ TEST_F(DemoSkin, FormCompilesWithThePicturesAndEveryControlPictureFits) {
         << misfit.out;
 }
 
+TEST_F(DemoSkin, RoundTripsThroughTheSkinTools) {
+    const auto path = [&](const char* name) { return ShellQuote((dir_ / name).string()); };
+    ASSERT_EQ(RunLauncherctl("skin compile " + ShellQuote(DEMO_SKIN_FORM) + " --assets " +
+                             ShellQuote((dir_ / "assets").string()) + " -o " + path("first.bin"))
+                  .status,
+              0);
+    const ToolResult text = RunLauncherctl("skin decompile " + path("first.bin") + " -o " +
+                                           path("back.txt") + " --assets " + path("back"));
+    ASSERT_EQ(text.status, 0) << text.out;
+    ASSERT_EQ(RunLauncherctl("skin compile " + path("back.txt") + " --assets " + path("back") +
+                             " -o " + path("second.bin"))
+                  .status,
+              0);
+    // The enciphered blocks differ by their random IV; their text forms must not.
+    const ToolResult first = RunLauncherctl("skin decompile " + path("first.bin"));
+    const ToolResult second = RunLauncherctl("skin decompile " + path("second.bin"));
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("object "), std::string::npos);
+}
+
 // The backdrop shows the background with its own alpha: a see-through outside, a soft shadow
 // edge, an opaque body.
 TEST_F(DemoSkin, BackgroundFadesOutAtItsEdges) {
