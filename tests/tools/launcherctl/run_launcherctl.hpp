@@ -21,11 +21,8 @@ inline std::string ShellQuote(const std::string& word) {
     return quoted + "'";
 }
 
-// `arguments` are shell words (see ShellQuote). Standard error is dropped, or merged into the
-// output with `merge_errors`.
-inline ToolResult RunLauncherctl(const std::string& arguments, bool merge_errors = false) {
-    const std::string command =
-        std::string(LAUNCHERCTL) + ' ' + arguments + (merge_errors ? " 2>&1" : " 2>/dev/null");
+// Runs a shell command line; its standard output is collected.
+inline ToolResult RunCommand(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return {-1, ""};
@@ -35,6 +32,13 @@ inline ToolResult RunLauncherctl(const std::string& arguments, bool merge_errors
         out.append(chunk, n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// `arguments` are shell words (see ShellQuote). Standard error is dropped, or merged into the
+// output with `merge_errors`.
+inline ToolResult RunLauncherctl(const std::string& arguments, bool merge_errors = false) {
+    return RunCommand(std::string(LAUNCHERCTL) + ' ' + arguments +
+                      (merge_errors ? " 2>&1" : " 2>/dev/null"));
 }
 
 }  // namespace launcherctl_test

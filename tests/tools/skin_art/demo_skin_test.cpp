@@ -20,17 +20,8 @@ using launcherctl_test::ToolResult;
 
 // skin_art with `arguments` (shell words), headless; standard error merged into the output.
 ToolResult RunSkinArt(const std::string& arguments) {
-    const std::string command =
-        "QT_QPA_PLATFORM=offscreen " + ShellQuote(SKIN_ART) + ' ' + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string out;
-    char chunk[4096];
-    while (const std::size_t n = fread(chunk, 1, sizeof chunk, pipe))
-        out.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return launcherctl_test::RunCommand("QT_QPA_PLATFORM=offscreen " + ShellQuote(SKIN_ART) + ' ' +
+                                        arguments + " 2>&1");
 }
 
 std::string ReadAll(const fs::path& path) {
