@@ -30,8 +30,8 @@ struct PackageJobSpec {
 struct UpgradeFacts {
     bool game_exe_present = false;
     bool repair = false;
-    std::string win_url;  // package base address
-    std::string res_ver;  // appended to each package address
+    std::string win_url;                         // package base address
+    std::string res_ver;                         // appended to each package address
     std::optional<std::string> remote_document;  // nothing when it could not be fetched
     std::optional<std::string> local_document;   // nothing when the client has no copy
 };

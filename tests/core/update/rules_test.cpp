@@ -16,11 +16,11 @@ TEST(VersionCheck, Table) {
         const char* remote;
         bool need;
     } cases[] = {
-        {"", "1.0", true},          {"", "", true},           {"1.2.10", "1.2.9", false},
-        {"1.3", "1.2.9", true},     {"2.0", "1.5", true},     {"1.2", "", false},
-        {"1.2", "1.2", false},      {"1.2", "1.2.0", false},  {"1.2", "1.2.1", true},
-        {"1.x", "1.1", true},       {"1.5", "1.x", false},    {"1..5", "1..4", false},
-        {"1.5", "1..6", true},     {"1.2.3", "1.2", false},  {"99999999999999999999", "1", true},
+        {"", "1.0", true},      {"", "", true},          {"1.2.10", "1.2.9", false},
+        {"1.3", "1.2.9", true}, {"2.0", "1.5", true},    {"1.2", "", false},
+        {"1.2", "1.2", false},  {"1.2", "1.2.0", false}, {"1.2", "1.2.1", true},
+        {"1.x", "1.1", true},   {"1.5", "1.x", false},   {"1..5", "1..4", false},
+        {"1.5", "1..6", true},  {"1.2.3", "1.2", false}, {"99999999999999999999", "1", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckVersionNeedUpate(c.local, c.remote), c.need)

@@ -44,14 +44,34 @@ TEST(UpgradePlan, Cases) {
         bool save;
     } cases[] = {
         {"current", true, false, R"({"version":"1.2.9"})", R"({"version":"1.2.9"})", {}, true},
-        {"newer", true, false, R"({"version":"1.3"})", R"({"version":"1.2.9"})",
-         {"mod_tarn_patch.zip"}, true},
-        {"no local copy", true, false, R"({"version":"1"})", std::nullopt,
-         {"mod_tarn_patch.zip"}, true},
-        {"damaged local copy", true, false, R"({"version":"1"})", "garbage",
-         {"mod_tarn_patch.zip"}, true},
-        {"repair and newer", true, true, R"({"version":"2"})", R"({"version":"1"})",
-         {"mod_tarn.zip", "mod_tarn_patch.zip"}, true},
+        {"newer",
+         true,
+         false,
+         R"({"version":"1.3"})",
+         R"({"version":"1.2.9"})",
+         {"mod_tarn_patch.zip"},
+         true},
+        {"no local copy",
+         true,
+         false,
+         R"({"version":"1"})",
+         std::nullopt,
+         {"mod_tarn_patch.zip"},
+         true},
+        {"damaged local copy",
+         true,
+         false,
+         R"({"version":"1"})",
+         "garbage",
+         {"mod_tarn_patch.zip"},
+         true},
+        {"repair and newer",
+         true,
+         true,
+         R"({"version":"2"})",
+         R"({"version":"1"})",
+         {"mod_tarn.zip", "mod_tarn_patch.zip"},
+         true},
         {"fetch failed", false, false, std::nullopt, std::nullopt, {"mod_tarn.zip"}, false},
         {"empty document", true, false, "", std::nullopt, {}, false},
         {"not JSON", false, false, "version=2", std::nullopt, {"mod_tarn.zip"}, false},
@@ -72,8 +92,9 @@ TEST(UpgradePlan, PublishedDigestsAttachToTheirJobs) {
     UpgradeFacts facts = Facts();
     facts.game_exe_present = false;
     const std::string sha(64, 'A');
-    facts.remote_document = R"({"version":"2","packages":{"mod_tarn.zip":{"sha256":")" + sha +
-                            R"("},"mod_tarn_patch.zip":{"md5":"0123456789abcdef0123456789abcdef"}}})";
+    facts.remote_document =
+        R"({"version":"2","packages":{"mod_tarn.zip":{"sha256":")" + sha +
+        R"("},"mod_tarn_patch.zip":{"md5":"0123456789abcdef0123456789abcdef"}}})";
     const UpgradePlan plan = PlanUpgrade(facts);
     ASSERT_EQ(plan.jobs.size(), 2u);
     ASSERT_TRUE(plan.jobs[0].digest);
