@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,49 @@ TEST_F(ServeHttp, ServesFilesUnderTheRootAndLogsEachRequest) {
     EXPECT_EQ(serve.Stop(SIGTERM), 0);
 }
 
+int PortOf(ServeProcess& serve) {
+    const std::string first = serve.ReadLine();
+    const std::string prefix = "listening on http://127.0.0.1:";
+    return first.rfind(prefix, 0) == 0 ? std::stoi(first.substr(prefix.size())) : -1;
+}
+
+TEST_F(ServeHttp, CutAfterClosesOnlyTheFirstConnectionToEachFile) {
+    std::ofstream(root_ / "big.bin", std::ios::binary) << std::string(300000, 'x');
+    ServeProcess serve(
+        {"serve", "--http", "127.0.0.1:0", "--root", root_.string(), "--cut-after", "1000"});
+    const int port = PortOf(serve);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    std::string body;
+    const auto first = client.Get("/big.bin", [&](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+    });
+    EXPECT_FALSE(first);  // the connection closed before the announced length
+    EXPECT_EQ(body.size(), 1000u);
+    const auto second = client.Get("/big.bin");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body.size(), 300000u);
+    const auto other = client.Get("/list/srv.json", {{"Range", "bytes=2-"}});
+    ASSERT_TRUE(other);  // shorter than the cut: sent whole
+    EXPECT_EQ(other->body, "23456789abcdef");
+}
+
+TEST_F(ServeHttp, ThrottleLimitsTheRate) {
+    std::ofstream(root_ / "paced.bin", std::ios::binary) << std::string(40000, 'x');
+    ServeProcess serve(
+        {"serve", "--http", "127.0.0.1:0", "--root", root_.string(), "--throttle", "100000"});
+    const int port = PortOf(serve);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = client.Get("/paced.bin");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body.size(), 40000u);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(350));
+}
+
 TEST_F(ServeHttp, StopsWithZeroOnInterrupt) {
     ServeProcess serve({"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
     ASSERT_NE(serve.ReadLine(), "");
@@ -147,6 +191,8 @@ TEST_F(ServeHttp, RefusesBadArguments) {
           {"serve", "--http", "127.0.0.1:70000", "--root", root_.string()},
           {"serve", "--http", "127.0.0.1:0", "--root", (root_ / "none").string()},
           {"serve", "--http", "127.0.0.1:0"},
+          {"serve", "--http", "127.0.0.1:0", "--root", root_.string(), "--throttle", "0"},
+          {"serve", "--http", "127.0.0.1:0", "--root", root_.string(), "--cut-after", "x"},
           {"serve"}}) {
         ServeProcess serve(arguments);
         EXPECT_EQ(serve.ReadLine(), "");  // ends without listening
