@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "platform/archive/entry_path.hpp"
+#include "support/make_archive.hpp"
 
 namespace launcher::platform {
 namespace {
@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 std::string ReadAll(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 class ArchiveTest : public ::testing::Test {
@@ -40,11 +33,7 @@ class ArchiveTest : public ::testing::Test {
     // Writes an archive with the test helper (see tests/support/make_archive.py).
     fs::path Make(const std::string& format, const std::vector<std::string>& entries) {
         const fs::path archive = folder_ / ("package." + format);
-        std::string command = "python3 " + Quote(LAUNCHER_SUPPORT_DIR "/make_archive.py") + " " +
-                              format + " " + Quote(archive.string());
-        for (const auto& entry : entries)
-            command += " " + Quote(entry);
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(testing::MakeArchive(format, archive, entries));
         return archive;
     }
 
@@ -134,10 +123,7 @@ TEST_F(ArchiveTest, StoredRar4AndRar5WithFolders) {
 }
 
 TEST_F(ArchiveTest, CorruptOrMissingArchivesReportAnError) {
-    std::string noise;  // does not compress, so the cut falls inside the entry's data
-    for (unsigned i = 0, x = 1; i < 20000; ++i, x = x * 1103515245 + 12345)
-        noise += static_cast<char>('!' + (x >> 16) % 90);
-    const fs::path zip = Make("zip", {"a.txt=" + noise, "b.txt=b"});
+    const fs::path zip = Make("zip", {"a.txt=" + testing::Noise(20000), "b.txt=b"});
     std::string bytes = ReadAll(zip);
     bytes.resize(bytes.size() / 2);
     std::ofstream(folder_ / "cut.zip", std::ios::binary) << bytes;
