@@ -26,6 +26,7 @@ struct TransferOutcome {
 struct UnpackOutcome {
     bool ok = false;
     std::string error;
+    std::vector<std::string> written;  // relative names of the files written, in archive order
     std::vector<std::string> refused;  // entries that would have left the folder
 };
 

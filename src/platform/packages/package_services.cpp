@@ -59,19 +59,26 @@ std::optional<std::string> CurlPackageServices::FetchText(const std::string& url
     return std::move(result.body);
 }
 
+update::UnpackOutcome UnpackForUpdate(const std::filesystem::path& archive,
+                                      const std::filesystem::path& folder,
+                                      const std::string& zip_codepage,
+                                      const update::UnpackProgressFn& progress,
+                                      const std::atomic<bool>* cancel) {
+    UnpackOptions options;
+    options.zip_codepage = zip_codepage;
+    options.cancel = cancel;
+    if (progress)
+        options.on_progress = [&progress](const UnpackProgress& p) { progress(p.percent); };
+    UnpackReport report = UnpackArchive(archive, folder, options);
+    return {report.Ok(), std::move(report.error), std::move(report.written),
+            std::move(report.refused)};
+}
+
 update::UnpackOutcome CurlPackageServices::Unpack(const std::filesystem::path& archive,
                                                   const std::filesystem::path& folder,
                                                   const update::UnpackProgressFn& progress,
                                                   const std::atomic<bool>& cancel) {
-    UnpackOptions options;
-    options.zip_codepage = zip_codepage_;
-    options.cancel = &cancel;
-    options.on_progress = [&progress](const UnpackProgress& p) {
-        if (progress)
-            progress(p.percent);
-    };
-    UnpackReport report = UnpackArchive(archive, folder, options);
-    return {report.Ok(), std::move(report.error), std::move(report.refused)};
+    return UnpackForUpdate(archive, folder, zip_codepage_, progress, &cancel);
 }
 
 std::string CurlPackageServices::Describe(const std::filesystem::path& program) {

@@ -8,6 +8,13 @@
 
 namespace launcher::platform {
 
+// Unpacks with libarchive and reports in the update core's terms.
+update::UnpackOutcome UnpackForUpdate(const std::filesystem::path& archive,
+                                      const std::filesystem::path& folder,
+                                      const std::string& zip_codepage,
+                                      const update::UnpackProgressFn& progress,
+                                      const std::atomic<bool>* cancel);
+
 class CurlPackageServices : public update::PackageServices {
   public:
     // `zip_codepage`: the profile's ANSI code page, for ZIP names without the UTF-8 flag.
