@@ -23,6 +23,8 @@ public:
     // Saves a picture of the window as NAME.png in the folder.
     void Snapshot(QWidget* window, const QString& name) const;
     void Event(const QString& text) const;
+    // One line as it stands (the update's progress lines).
+    void Line(const QString& text) const;
 
 private:
     Diagnostics();
