@@ -2,6 +2,7 @@
 // core/update; ui/update shows it.
 #include "ui/app/client_app.hpp"
 #include "ui/app/qt_text.hpp"
+#include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 #include "ui/update/down_manager.hpp"
 #include "ui/update/update_runs.hpp"
@@ -31,12 +32,15 @@ void TuClientApp::CancelTransfers() {
     down_manager_->Stop();
 }
 
-// A package that stayed unfinished would otherwise leave only "更新完成..." on the label.
+// A package that stayed unfinished would otherwise leave only "更新完成..." on the label. The
+// tree filled while packages were updated held its connection back; it is made now.
 void TuClientApp::PackageRunClosed() {
     for (const QString& entry : down_manager_->Refused())
         Print(TMessageType::mtWaringin, "已跳过不安全的文件：" + entry);
     for (const QString& package : down_manager_->Failures())
         Print(TMessageType::mtError, "更新失败：" + package);
+    if (tree_view_ && tree_view_->currentItem())
+        connect_pending_ = true;
 }
 
 void TuClientApp::RegisterDownIfNeedFiles() {
