@@ -2,10 +2,10 @@
 // launcherctl serve on 127.0.0.1.
 #include "ui/update/down_manager.hpp"
 
-#include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -127,7 +127,11 @@ TEST_F(UpdateDisplay, ItemRunsPrintTheirLinesAndCompletion) {
         item.Enable = enable;
     };
     std::vector<std::pair<TMessageType, std::string>> lines;
-    const UpdateRunContext context{info, &form_, (folder_ / "home").string(), "CP936", nullptr,
+    const UpdateRunContext context{info,
+                                   &form_,
+                                   (folder_ / "home").string(),
+                                   "CP936",
+                                   nullptr,
                                    [&](TMessageType kind, const QString& text) {
                                        lines.emplace_back(kind, text.toStdString());
                                    }};
