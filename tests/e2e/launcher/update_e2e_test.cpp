@@ -49,8 +49,9 @@ TEST(LauncherUpdate, DownloadsAndUnpacksThePackageWithLiveProgressThenRunsTheIte
     const QStringList lines = run.Lines();
     const QRegularExpression line_form(R"(^progress: .* \| cur \d+/\d+ \| all \d+/\d+$)");
     for (const QString& line : lines) {
-        if (line.startsWith("progress: "))
+        if (line.startsWith("progress: ")) {
             EXPECT_TRUE(line_form.match(line).hasMatch()) << line.toStdString();
+        }
     }
     EXPECT_TRUE(lines.contains("status 0: 更新完成：a.pak"));
     EXPECT_TRUE(QFileInfo::exists(folder.path() + "/diagnostics/update.png"));
