@@ -54,6 +54,10 @@ void TDownLoadFile::Transfer(PackageServices& services, const std::atomic<bool>&
     if (outcome.end == TransferEnd::kComplete) {
         cur_ = max_.load();
         down_finish_ = true;
+        failure_.clear();
+    } else {
+        failure_ =
+            spec_.file_name + ": the transfer ended before the end of the package " + outcome.error;
     }
 }
 

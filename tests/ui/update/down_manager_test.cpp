@@ -65,9 +65,9 @@ class UpdateDisplay : public ::testing::Test {
 };
 
 TEST_F(UpdateDisplay, DownloadAndUnpackingShowTheirTextsColoursAndBars) {
-    ASSERT_TRUE(testing::MakeArchive(
-        "zip", folder_ / "root/win/mod_tarn.zip",
-        {"data/", "data/a.map=" + testing::Noise(60000), "b.txt=" + testing::Noise(60000)}));
+    ASSERT_TRUE(testing::MakeArchive("zip", folder_ / "root/win/mod_tarn.zip",
+                                     {"data/", "data/a.map=" + testing::Noise(60000),
+                                      "../evil.txt=x", "b.txt=" + testing::Noise(60000)}));
     std::ofstream(folder_ / "root/win/mod_tarn_version.txt") << R"({"version":"1"})";
     std::ofstream(folder_ / "client/mod_tarn_version.txt") << R"({"version":"1"})";
     const std::string base = Serve({"--throttle", "150000"});
@@ -104,6 +104,8 @@ TEST_F(UpdateDisplay, DownloadAndUnpackingShowTheirTextsColoursAndBars) {
     EXPECT_EQ(all_->value(), 1);
     EXPECT_EQ(manager.State(), update::PipelineState::kClosed);
     EXPECT_TRUE(manager.Failures().isEmpty());
+    EXPECT_EQ(manager.Refused(), QStringList{"../evil.txt"});
+    EXPECT_FALSE(fs::exists(folder_ / "evil.txt"));
     EXPECT_EQ(ReadAll(folder_ / "client/data/a.map"), testing::Noise(60000));
 
     // A second OpenDown after the run closed does nothing; a repair fetches the full package.
