@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/update/update_path.hpp"
+
 namespace launcher::platform {
 
 namespace {
@@ -49,15 +51,7 @@ std::optional<std::string> SafeEntryPath(std::string_view name) {
 bool ResolvesInside(const std::filesystem::path& root, const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        return false;
-    auto r = root.begin();
-    auto p = resolved.begin();
-    for (; r != root.end() && !r->empty(); ++r, ++p) {
-        if (p == resolved.end() || *r != *p)
-            return false;
-    }
-    return true;
+    return !error && update::IsInsideFolder(root.string(), resolved.string());
 }
 
 }  // namespace launcher::platform

@@ -10,16 +10,14 @@
 
 #include "platform/archive/entry_path.hpp"
 #include "support/make_archive.hpp"
+#include "support/read_file.hpp"
 
 namespace launcher::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::ReadAll;
 
 class ArchiveTest : public ::testing::Test {
   protected:

@@ -8,16 +8,14 @@
 
 #include "platform/http/http.hpp"
 #include "support/nginx_server.hpp"
+#include "support/read_file.hpp"
 
 namespace launcher::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::ReadAll;
 
 class NginxDownload : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "core/update/file_digest.hpp"
 #include "platform/packages/package_services.hpp"
 #include "support/make_archive.hpp"
+#include "support/read_file.hpp"
 #include "support/serve_process.hpp"
 
 namespace launcher::update {
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::ReadAll;
 
 class Pipeline : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "core/update/update_manager.hpp"
 #include "platform/packages/tool_services.hpp"
 #include "support/make_archive.hpp"
+#include "support/read_file.hpp"
 #include "support/serve_process.hpp"
 
 namespace launcher::update {
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 using catalogue::TupDownKind;
 using catalogue::TutDownType;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::ReadAll;
 
 // pyftpdlib logs its address on standard error: run it through a shell that merges the two.
 int FtpPort(testing::ServeProcess& ftp) {

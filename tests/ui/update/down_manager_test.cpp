@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "support/make_archive.hpp"
+#include "support/read_file.hpp"
 #include "support/serve_process.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
@@ -22,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
+using testing::ReadAll;
 
 class UpdateDisplay : public ::testing::Test {
   protected:
