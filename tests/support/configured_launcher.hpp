@@ -36,13 +36,12 @@ inline void WriteConfiguredLauncher(const std::filesystem::path& target,
         std::ifstream in(image, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    const Bytes area =
-        config::BuildConfigArea(record, {}, static_cast<std::int64_t>(bytes.size()),
-                                config::ConfigKeys::FromProfile(profile::Profile::Embedded()));
+    const Bytes area = config::BuildConfigArea(
+        record, {}, static_cast<std::int64_t>(bytes.size()),
+        config::ConfigKeys::FromProfile(profile::Profile::Embedded()));
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.write(reinterpret_cast<const char*>(area.data()),
-              static_cast<std::streamsize>(area.size()));
+    out.write(reinterpret_cast<const char*>(area.data()), static_cast<std::streamsize>(area.size()));
     out.close();
     std::filesystem::permissions(target, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
