@@ -38,11 +38,12 @@ demo_folder() {
   echo "XDG_DESKTOP_DIR=\"$PWD/$dir/Desktop\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 }
 
-# demo_serve CTL DIR: serves DIR/www and a login gate on 127.0.0.1; sets demo_base (the HTTP
-# address) and demo_gate_port.
+# demo_serve CTL DIR [SERVE OPTION...]: serves DIR/www and a login gate on 127.0.0.1; sets
+# demo_base (the HTTP address) and demo_gate_port.
 demo_serve() {
   local ctl=$1 dir=$2
-  "$ctl" serve --http 127.0.0.1:0 --root "$dir/www" --gate 127.0.0.1:0 >"$dir/serve.log" 2>&1 &
+  shift 2
+  "$ctl" serve --http 127.0.0.1:0 --root "$dir/www" --gate 127.0.0.1:0 "$@" >"$dir/serve.log" 2>&1 &
   demo_pids+=($!)
   local http_port
   http_port=$(wait_for_line "$dir/serve.log" "listening on http://" | sed 's/.*://')
@@ -50,12 +51,13 @@ demo_serve() {
   demo_base="http://127.0.0.1:$http_port"
 }
 
-# demo_catalogue DIR: the mod information and server list naming the served gate.
+# demo_catalogue DIR [PACKAGE_URL]: the mod information (naming the package folder, when given)
+# and the server list naming the served gate.
 demo_catalogue() {
-  local dir=$1
+  local dir=$1 packages=${2:-}
   cat >"$dir/www/mod.json" <<JSON
-{"resVer": "1.0.0", "modData": [{"id": "1", "name": "热血传奇", "srvlist": "$demo_base/srvlist.json",
- "winURL": "", "noticeURL": "$demo_base/notice.html", "homeURL": "$demo_base/", "helpURL": "$demo_base/help.html"}]}
+{"resVer": "?v=1.0.0", "modData": [{"id": "1", "name": "热血传奇", "srvlist": "$demo_base/srvlist.json",
+ "winURL": "$packages", "noticeURL": "$demo_base/notice.html", "homeURL": "$demo_base/", "helpURL": "$demo_base/help.html"}]}
 JSON
   cat >"$dir/www/srvlist.json" <<'JSON'
 {"srvRoot": "demo.local", "custom": {"hideCopyright": 0},

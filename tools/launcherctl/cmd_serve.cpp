@@ -1,5 +1,6 @@
 // launcherctl serve: local peer servers for tests and demonstrations, on addresses the caller
 // names (127.0.0.1 in every test). Each --SERVICE option starts one service.
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -12,6 +13,20 @@
 namespace launcherctl {
 namespace {
 
+// A whole number of at least `minimum`; throws UsageError naming the option otherwise.
+std::int64_t NumberOption(const Args& args, const std::string& name, std::int64_t absent,
+                          std::int64_t minimum) {
+    const auto text = args.Option(name);
+    if (!text)
+        return absent;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < minimum)
+        throw UsageError("--" + name + " takes a whole number of at least " +
+                         std::to_string(minimum));
+    return value;
+}
+
 int RunServe(const Args& args) {
     std::vector<std::unique_ptr<ServeService>> services;
     BlockStopSignals();
@@ -21,7 +36,9 @@ int RunServe(const Args& args) {
         if (!std::filesystem::is_directory(root)) {
             throw UsageError("--root " + root.string() + " is not a folder");
         }
-        services.push_back(StartHttpService(address, root));
+        const HttpServeLimits limits{.throttle = NumberOption(args, "throttle", 0, 1),
+                                     .cut_after = NumberOption(args, "cut-after", -1, 0)};
+        services.push_back(StartHttpService(address, root, limits));
     }
     if (const auto gate = args.Option("gate"))
         services.push_back(StartGateServiceFromArgs(*gate, args));
@@ -32,7 +49,8 @@ int RunServe(const Args& args) {
 
 const bool registered = RegisterCommand(
     {"serve",
-     "[--http 127.0.0.1:PORT --root DIR] [--gate 127.0.0.1:PORT [--after-handshake FILE]\n"
+     "[--http 127.0.0.1:PORT --root DIR [--throttle BYTES_PER_S] [--cut-after BYTES]]\n"
+     "        [--gate 127.0.0.1:PORT [--after-handshake FILE]\n"
      "        [--split-token N] [--corrupt-token]]   (PORT 0: a free port; stops on "
      "SIGINT/SIGTERM)",
      RunServe});

@@ -2,11 +2,13 @@
 
 #include <httplib.h>
 
-#include <cstdio>
-#include <fstream>
-#include <system_error>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include "core/common/error.hpp"
@@ -79,7 +81,32 @@ void ClampRanges(const httplib::Request& req, std::uintmax_t size) {
     }
 }
 
-void SendFile(const fs::path& file, const httplib::Request& req, httplib::Response& res) {
+// Paces one answer's body and ends it early where asked.
+struct BodyPacing {
+    std::int64_t throttle = 0;
+    std::int64_t cut_at = -1;
+    std::int64_t sent = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+    std::size_t NextChunk(std::size_t length) const {
+        std::size_t chunk = std::min<std::size_t>(length, 64 * 1024);
+        if (throttle > 0)
+            chunk = std::min<std::size_t>(chunk, std::max<std::int64_t>(1, throttle / 20));
+        if (cut_at >= 0)
+            chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(cut_at - sent));
+        return chunk;
+    }
+    void Sent(std::size_t bytes) {
+        sent += static_cast<std::int64_t>(bytes);
+        if (throttle > 0)
+            std::this_thread::sleep_until(start +
+                                          std::chrono::microseconds(sent * 1'000'000 / throttle));
+    }
+    bool CutNow() const { return cut_at >= 0 && sent >= cut_at; }
+};
+
+void SendFile(const fs::path& file, const httplib::Request& req, httplib::Response& res,
+              BodyPacing pacing) {
     std::error_code error;
     const auto size = fs::file_size(file, error);
     if (error) {
@@ -97,24 +124,48 @@ void SendFile(const fs::path& file, const httplib::Request& req, httplib::Respon
         return;
     }
     auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
+    auto state = std::make_shared<BodyPacing>(pacing);
     res.set_content_provider(
         size, ContentType(file),
-        [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            std::vector<char> buffer(std::min<std::size_t>(length, 64 * 1024));
+        [stream, state](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            // Returning false makes the library drop the connection mid-body.
+            if (state->CutNow())
+                return false;
+            std::vector<char> buffer(state->NextChunk(length));
             stream->seekg(static_cast<std::streamoff>(offset));
             stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
             const auto got = static_cast<std::size_t>(stream->gcount());
-            return got > 0 && sink.write(buffer.data(), got);
+            if (got == 0 || !sink.write(buffer.data(), got))
+                return false;
+            state->Sent(got);
+            return true;
         });
 }
 
+// Remembers which files had their first connection cut already.
+class CutOnce {
+  public:
+    bool First(const fs::path& file) {
+        std::lock_guard lock(mutex_);
+        return cut_.insert(file).second;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<fs::path> cut_;
+};
+
 class HttpService : public ServeService {
   public:
-    HttpService(const ListenAddress& address, fs::path root) : root_(std::move(root)) {
+    HttpService(const ListenAddress& address, fs::path root, const HttpServeLimits& limits)
+        : root_(std::move(root)), limits_(limits) {
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             const ServedFile served = ResolveServedFile(root_, req.path);
             if (served.status == 200) {
-                SendFile(served.path, req, res);
+                BodyPacing pacing{.throttle = limits_.throttle};
+                if (limits_.cut_after >= 0 && cut_once_.First(served.path))
+                    pacing.cut_at = limits_.cut_after;
+                SendFile(served.path, req, res, pacing);
             } else {
                 res.status = served.status;
             }
@@ -154,6 +205,8 @@ class HttpService : public ServeService {
 
   private:
     fs::path root_;
+    HttpServeLimits limits_;
+    CutOnce cut_once_;
     httplib::Server server_;
     std::string host_;
     int port_ = 0;
@@ -189,8 +242,9 @@ ServedFile ResolveServedFile(const fs::path& root, std::string_view url_path) {
     return {200, file};
 }
 
-std::unique_ptr<ServeService> StartHttpService(const ListenAddress& address, const fs::path& root) {
-    return std::make_unique<HttpService>(address, root);
+std::unique_ptr<ServeService> StartHttpService(const ListenAddress& address, const fs::path& root,
+                                               const HttpServeLimits& limits) {
+    return std::make_unique<HttpService>(address, root, limits);
 }
 
 }  // namespace launcherctl

@@ -24,30 +24,38 @@ TModDateItem ReadMod(const Json& mod) {
 
 }  // namespace
 
-bool TModinfo::InitModinfo(std::string_view text) {
+std::optional<Json> ParseModinfoDocument(std::string_view text) {
     if (text.empty())
-        return false;
+        return std::nullopt;
     auto document = ParseJson(text);
     if (!document)
         document = ParseJson(SubstitutionDecode(text));
+    return document;
+}
+
+bool TModinfo::InitModinfo(std::string_view text) {
+    const auto document = ParseModinfoDocument(text);
     if (!document)
         return false;
+    InitModinfoDocument(*document);
+    return true;
+}
 
-    resURL = ReadText(*document, "resURL");
-    resVer = ReadText(*document, "resVer");
-    refer = ReadText(*document, "refer");
-    urlsuffix = ReadInt32(*document, "urlsuffix");
-    currVersion = ReadInt32(*document, "currVersion");
-    reviewVersion = ReadInt32(*document, "reviewVersion");
+void TModinfo::InitModinfoDocument(const Json& document) {
+    resURL = ReadText(document, "resURL");
+    resVer = ReadText(document, "resVer");
+    refer = ReadText(document, "refer");
+    urlsuffix = ReadInt32(document, "urlsuffix");
+    currVersion = ReadInt32(document, "currVersion");
+    reviewVersion = ReadInt32(document, "reviewVersion");
 
-    const Json* mods = FindMember(*document, "modData");
+    const Json* mods = FindMember(document, "modData");
     if (!mods)
         throw FormatError("the mod information has no \"modData\"");
     if (!mods->is_array())
         throw FormatError("\"modData\" of the mod information is not an array");
     if (!mods->empty())
         ModeItemAray = ReadMod(mods->front());
-    return true;
 }
 
 }  // namespace launcher::catalogue

@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue/json_fields.hpp"
+
 namespace launcher::catalogue {
+
+// The document as JSON, plain or disguised; nothing when `text` is empty or neither.
+std::optional<Json> ParseModinfoDocument(std::string_view text);
 
 // One mod of "modData".
 struct TModDateItem {
@@ -28,6 +33,8 @@ class TModinfo {
     // keeps the previous mod). Throws FormatError when "modData" is absent or not an array; the
     // top-level fields keep their new values then.
     bool InitModinfo(std::string_view text);
+    // The same on a document already parsed.
+    void InitModinfoDocument(const Json& document);
 
     const std::string& WinUrl() const { return ModeItemAray.winURL; }
     const std::string& NoticeUrl() const { return ModeItemAray.noticeURL; }

@@ -1,6 +1,7 @@
 #include "core/catalogue/server_info.hpp"
 
 #include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/modinfo_extras.hpp"
 
 namespace launcher::catalogue {
 
@@ -51,12 +52,16 @@ std::int32_t TServerInfo::CountDownType(TutDownType type) const {
 }
 
 bool TServerInfo::LoadModInfoFromJSONString(std::string_view text) {
-    const bool parsed = Modinfo().InitModinfo(text);
+    const auto document = ParseModinfoDocument(text);
+    if (document)
+        Modinfo().InitModinfoDocument(*document);
     LoginURL = Modinfo().NoticeUrl();
     PayURL = Modinfo().HomeUrl();
     HomeURL = Modinfo().HomeUrl();
     ContactURL = Modinfo().HelpUrl();
-    return parsed;
+    if (document)
+        ReadModInfoExtras(*document, *this);
+    return document.has_value();
 }
 
 bool TServerInfo::LoadServerListFromJSONString(std::string_view text) {

@@ -74,6 +74,11 @@ class Http {
     HttpResult Download(const std::string& url, const std::filesystem::path& target,
                         const DownloadOptions& download = {}) const;
 
+    // The file at an ftp:// or ftps:// address, whole, into `target` (its old content replaced).
+    // Only those schemes are accepted. The result's status is the last FTP reply code.
+    HttpResult FtpDownload(const std::string& url, const std::filesystem::path& target,
+                           const ProgressCallback& progress = {}) const;
+
     const HttpOptions& Options() const { return options_; }
 
   private:

@@ -19,6 +19,7 @@
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 #include "ui/skin/web_browser.hpp"
+#include "ui/update/down_manager.hpp"
 
 namespace launcher::ui {
 
@@ -57,6 +58,8 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     mini_timer_.setInterval(1000);
     connect(&mini_timer_, &QTimer::timeout, this, &TuClientApp::PhoneCountdownTick);
     server_info_ = std::make_unique<catalogue::TServerInfo>();
+    down_manager_ = std::make_unique<TDownManager>();
+    connect(down_manager_.get(), &TDownManager::RunClosed, this, &TuClientApp::PackageRunClosed);
     gate_ = std::make_unique<TGateLink>(*this, *environment_.profile);
     connect(this, &TuClientApp::ServerListReceived, this, &TuClientApp::ApplyServerList,
             Qt::QueuedConnection);
@@ -280,7 +283,7 @@ void TuClientApp::OpenURL(const QString& address) {
 }
 
 void TuClientApp::Repair() {
-    DoHttp();
+    down_manager_->OpenDown(main_form_, PackageSettings(), true);
 }
 
 void TuClientApp::DropDownResolution() {
@@ -316,13 +319,9 @@ void TuClientApp::PhoneCountdownTick() {
 
 // Operations of subsystems that are not built into this launcher yet. Each is called in its
 // place so the start-up order stays whole; none reports success.
-void TuClientApp::DoHttp() {}
 bool TuClientApp::UpdateMySelf() {
     return false;
 }
-void TuClientApp::RegisterDownIfNeedFiles() {}
-void TuClientApp::UpdateSysFiles() {}
-void TuClientApp::UpdateBgFiles() {}
 void TuClientApp::ShowNewAccount() {}
 void TuClientApp::ShowChangePassword() {}
 void TuClientApp::ShowGetBackPassword() {}

@@ -20,6 +20,8 @@
 #include "core/settings/launcher_settings.hpp"
 #include "core/gate/frame.hpp"
 #include "core/gate/message_coder.hpp"
+#include "core/update/down_loads.hpp"
+#include "core/update/file_down_manager.hpp"
 #include "ui/app/application.hpp"
 #include "ui/gate/gate_host.hpp"
 
@@ -34,6 +36,8 @@ class TuResolutionCombobox;
 class TuWebBrowser;
 class TFrmSetting;
 class TGateLink;
+class TDownManager;
+struct UpdateRunContext;
 
 class TuClientApp : public QObject, public IuApplication, public IGateHost {
     Q_OBJECT
@@ -94,7 +98,7 @@ public:
     const QString& sPayPage() const { return pay_page_; }
     const QString& sContactPage() const { return contact_page_; }
     // Transfers still running give up at once (the launcher is ending).
-    void CancelTransfers() { cancel_transfers_ = true; }
+    void CancelTransfers();
     TGateLink& GateLink() { return *gate_; }
     catalogue::TServerInfo& ServerInfo() { return *server_info_; }
     const config::TExecutableStructure& ExeInfo() const { return exe_info_; }
@@ -126,6 +130,9 @@ private:
     void RegisterDownIfNeedFiles();
     void UpdateSysFiles();
     void UpdateBgFiles();
+    update::PipelineSettings PackageSettings() const;
+    UpdateRunContext ItemRunContext();
+    void PackageRunClosed();
     void TreeMouseDown(const QPoint& position);
     bool RefuseStart();
     void LaunchGame();
@@ -161,6 +168,8 @@ private:
     QString contact_page_;
     TFrmSetting* setting_dialog_ = nullptr;
 
+    std::unique_ptr<TDownManager> down_manager_;
+    update::TFileDownManager file_down_manager_;
     std::atomic<bool> cancel_transfers_{false};
     std::thread server_list_worker_;
 };

@@ -35,6 +35,10 @@ void Diagnostics::Event(const QString& text) const {
     if (Enabled()) WriteLine("event: " + text);
 }
 
+void Diagnostics::Line(const QString& text) const {
+    if (Enabled()) WriteLine(text);
+}
+
 void Diagnostics::TreeFilled(QWidget* window, const QTreeWidget& tree) const {
     if (!Enabled()) return;
     for (int g = 0; g < tree.topLevelItemCount(); ++g) {

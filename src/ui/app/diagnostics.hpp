@@ -29,6 +29,8 @@ public:
     void Event(const QString& text) const;
     // The window's place and size on the screen, then every skin-created control.
     void WindowLayout(const TMainForm& form) const;
+    // One line as it stands (the update's progress lines).
+    void Line(const QString& text) const;
 
 private:
     Diagnostics();

@@ -12,6 +12,7 @@
 
 #include "core/app/controller_rules.hpp"
 #include "core/config/appended_config.hpp"
+#include "platform/archive/archive.hpp"
 #include "platform/instance/instance_lock.hpp"
 #include "ui/app/backdrop_window.hpp"
 #include "ui/app/client_app.hpp"
@@ -90,6 +91,12 @@ int RunLauncher(int argc, char** argv) {
     LauncherApplication app(argc, argv);
     // The backdrop window is the main window; the loop ends only on the controller's request.
     app.setQuitOnLastWindowClosed(false);
+    // Update packages are RAR archives: a launcher whose archive library cannot read them is
+    // as broken as one without its RAR library.
+    if (!platform::ArchiveReadsRar()) {
+        QMessageBox::critical(nullptr, "提示", "启动登陆器失败，登陆器已损坏。Code(RARDLL)");
+        return 1;
+    }
     const profile::Profile& profile = profile::Profile::Embedded();
     const std::filesystem::path executable = OwnExecutable();
 

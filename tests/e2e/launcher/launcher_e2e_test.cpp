@@ -21,6 +21,8 @@ TEST_F(LauncherEndToEnd, FillsTheServerTreeFromTheLocalCatalogue) {
     EXPECT_TRUE(lines.contains("tree server: 龙城-畅通"));
     EXPECT_TRUE(lines.contains("tree server: 盟重-维护"));
     EXPECT_TRUE(lines.contains("status 0: 更新登陆器列表完成..."));
+    // No update items: the system run never reports its completion.
+    EXPECT_FALSE(lines.contains("status 0: 关键更新已完成,可以进入游戏了"));
     EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/diagnostics/launcher.png"));
 
     run.Terminate();  // ends like a confirmed close: the settings are saved

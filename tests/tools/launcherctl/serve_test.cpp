@@ -2,69 +2,22 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/serve_process.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// The server process with its standard output on a pipe.
-class ServeProcess {
-  public:
-    explicit ServeProcess(std::vector<std::string> arguments) {
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(pipe_fds[1], STDOUT_FILENO);
-            ::close(pipe_fds[0]);
-            ::close(pipe_fds[1]);
-            std::vector<char*> argv{const_cast<char*>(LAUNCHERCTL)};
-            for (auto& word : arguments)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            ::execv(LAUNCHERCTL, argv.data());
-            ::_exit(127);
-        }
-        ::close(pipe_fds[1]);
-        out_ = ::fdopen(pipe_fds[0], "r");
-    }
-    ~ServeProcess() {
-        if (pid_ > 0 && !stopped_)
-            Stop(SIGKILL);
-        if (out_)
-            std::fclose(out_);
-    }
-
-    // One line without its line break; empty at the end of the output.
-    std::string ReadLine() {
-        std::string line;
-        for (int c; out_ && (c = std::fgetc(out_)) != EOF && c != '\n';)
-            line += static_cast<char>(c);
-        return line;
-    }
-    // Sends the signal and returns the exit status (-1 when killed by a signal).
-    int Stop(int signal_number) {
-        ::kill(pid_, signal_number);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        stopped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::FILE* out_ = nullptr;
-    bool stopped_ = false;
-};
+using launcher::testing::ServeProcess;
 
 class ServeHttp : public ::testing::Test {
   protected:
@@ -86,7 +39,7 @@ class ServeHttp : public ::testing::Test {
 };
 
 TEST_F(ServeHttp, ServesFilesUnderTheRootAndLogsEachRequest) {
-    ServeProcess serve({"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
+    ServeProcess serve(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
     const std::string first = serve.ReadLine();
     const std::string prefix = "listening on http://127.0.0.1:";
     ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
@@ -135,8 +88,45 @@ TEST_F(ServeHttp, ServesFilesUnderTheRootAndLogsEachRequest) {
     EXPECT_EQ(serve.Stop(SIGTERM), 0);
 }
 
+TEST_F(ServeHttp, CutAfterClosesOnlyTheFirstConnectionToEachFile) {
+    std::ofstream(root_ / "big.bin", std::ios::binary) << std::string(300000, 'x');
+    ServeProcess serve(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_.string(),
+                                     "--cut-after", "1000"});
+    const int port = launcher::testing::ListeningPort(serve);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    std::string body;
+    const auto first = client.Get("/big.bin", [&](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+    });
+    EXPECT_FALSE(first);  // the connection closed before the announced length
+    EXPECT_EQ(body.size(), 1000u);
+    const auto second = client.Get("/big.bin");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body.size(), 300000u);
+    const auto other = client.Get("/list/srv.json", {{"Range", "bytes=2-"}});
+    ASSERT_TRUE(other);  // shorter than the cut: sent whole
+    EXPECT_EQ(other->body, "23456789abcdef");
+}
+
+TEST_F(ServeHttp, ThrottleLimitsTheRate) {
+    std::ofstream(root_ / "paced.bin", std::ios::binary) << std::string(40000, 'x');
+    ServeProcess serve(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_.string(),
+                                     "--throttle", "100000"});
+    const int port = launcher::testing::ListeningPort(serve);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = client.Get("/paced.bin");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body.size(), 40000u);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(350));
+}
+
 TEST_F(ServeHttp, StopsWithZeroOnInterrupt) {
-    ServeProcess serve({"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
+    ServeProcess serve(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
     ASSERT_NE(serve.ReadLine(), "");
     EXPECT_EQ(serve.Stop(SIGINT), 0);
 }
@@ -147,8 +137,10 @@ TEST_F(ServeHttp, RefusesBadArguments) {
           {"serve", "--http", "127.0.0.1:70000", "--root", root_.string()},
           {"serve", "--http", "127.0.0.1:0", "--root", (root_ / "none").string()},
           {"serve", "--http", "127.0.0.1:0"},
+          {"serve", "--http", "127.0.0.1:0", "--root", root_.string(), "--throttle", "0"},
+          {"serve", "--http", "127.0.0.1:0", "--root", root_.string(), "--cut-after", "x"},
           {"serve"}}) {
-        ServeProcess serve(arguments);
+        ServeProcess serve(LAUNCHERCTL, arguments);
         EXPECT_EQ(serve.ReadLine(), "");  // ends without listening
         EXPECT_EQ(serve.Stop(0), 2) << arguments.back();
     }

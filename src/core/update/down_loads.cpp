@@ -1,0 +1,147 @@
+#include "core/update/down_loads.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/common/error.hpp"
+#include "core/common/replace_file.hpp"
+#include "core/config/xxtea.hpp"
+#include "core/update/upgrade_plan.hpp"
+
+namespace launcher::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+}  // namespace
+
+TDownLoads::TDownLoads(PipelineShared& shared, PackageServices& services, PipelineSettings settings,
+                       bool repair)
+    : shared_(shared), services_(services), settings_(std::move(settings)), repair_(repair) {}
+
+TDownLoads::~TDownLoads() {
+    Stop();
+    Join();
+}
+
+void TDownLoads::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TDownLoads::Stop() {
+    cancel_ = true;
+    std::lock_guard lock(jobs_mutex_);
+    for (std::int32_t i = 0; i < count_; ++i)
+        jobs_[i]->Stop();
+}
+
+void TDownLoads::Join() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TDownLoads::Run() {
+    while (!cancel_) {
+        const PipelineState state = shared_.state;
+        if (state == PipelineState::kClosed)
+            break;
+        if (state == PipelineState::kDone) {
+            shared_.SetStatusText("更新完成...");
+            break;
+        }
+        try {
+            RunStep(state);
+        } catch (const std::exception&) {
+            shared_.state = PipelineState::kDone;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ended_ = true;
+}
+
+void TDownLoads::RunStep(PipelineState state) {
+    if (state == PipelineState::kGetInfo)
+        GetUpgrade();
+    else if (state == PipelineState::kDownloading)
+        DownloadStep();
+    else if (state == PipelineState::kFinishing)
+        StartInOne();
+}
+
+void TDownLoads::GetUpgrade() {
+    shared_.SetStatusText("正在取得更新信息...");
+    const fs::path& folder = settings_.client_dir;
+    std::error_code error;
+    UpgradeFacts facts;
+    facts.game_exe_present = fs::exists(folder / kGameExecutable, error);
+    facts.repair = repair_;
+    repair_ = false;
+    facts.win_url = settings_.win_url;
+    facts.res_ver = settings_.res_ver;
+    facts.remote_document =
+        services_.FetchText(settings_.win_url + std::string(kVersionDocument), cancel_);
+    facts.local_document = ReadWholeFile(folder / kVersionDocument);
+    const UpgradePlan plan = PlanUpgrade(facts);
+    for (const PackageJobSpec& spec : plan.jobs) {
+        fs::remove(folder / spec.file_name, error);  // each run starts a package from byte 0
+        std::lock_guard lock(jobs_mutex_);
+        jobs_.push_back(std::make_unique<TDownLoadFile>(spec, folder));
+        count_ = static_cast<std::int32_t>(jobs_.size());
+    }
+    // Before any package is fetched, whatever the downloads bring. A copy that cannot be
+    // written only means the patch is fetched again next time.
+    try {
+        if (plan.save_remote_document)
+            ReplaceFile(folder / kVersionDocument, {*facts.remote_document});
+    } catch (const IoError&) {
+    }
+    if (jobs_.empty()) {
+        shared_.current_job = nullptr;
+        shared_.state = PipelineState::kFinishing;
+    } else {
+        shared_.state = PipelineState::kDownloading;
+    }
+}
+
+void TDownLoads::DownloadStep() {
+    shared_.SetStatusText("正在下载更新软件...");
+    for (std::int32_t i = 0; i < count_; ++i) {
+        shared_.current_index = i;
+        shared_.current_job = jobs_[i].get();
+        if (jobs_[i]->Finish())
+            continue;
+        try {
+            jobs_[i]->DownLoad(services_, settings_.naming, cancel_);
+        } catch (const std::exception&) {
+            // The job stays unfinished; the next one runs.
+        }
+    }
+    shared_.current_job = nullptr;
+    shared_.state = PipelineState::kFinishing;
+}
+
+void TDownLoads::StartInOne() {
+    shared_.SetStatusText("更新完成...");
+    const fs::path env = settings_.client_dir / "env.json";
+    std::error_code error;
+    if (fs::exists(env, error)) {
+        const nlohmann::json content = {
+            {"channel", settings_.channel}, {"gm", settings_.gm}, {"oper_mode", 1}};
+        config::WriteEncryptedFile(env.string(), content.dump(), settings_.env_key);
+    }
+    shared_.state = PipelineState::kDone;
+}
+
+}  // namespace launcher::update

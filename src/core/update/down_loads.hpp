@@ -1,0 +1,70 @@
+#pragma once
+// TDownLoads: the package worker. On its own thread it plans the run, processes the jobs one by
+// one and rewrites env.json at the end; the UI polls PipelineShared for its progress.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/update/name_repair.hpp"
+#include "core/update/package_job.hpp"
+#include "core/update/package_services.hpp"
+#include "core/update/pipeline_shared.hpp"
+
+namespace launcher::update {
+
+struct PipelineSettings {
+    std::filesystem::path client_dir;  // the game client folder: packages land and unpack here
+    std::string win_url;               // package base address (mod information)
+    std::string res_ver;               // resource version (mod information)
+    std::int32_t channel = 0;          // nGMChannel
+    std::int32_t gm = 0;               // nGMNum
+    std::string env_key;               // env.json cipher key
+    NameRepair naming;
+};
+
+class TDownLoads {
+  public:
+    // `repair` forces the full package once.
+    TDownLoads(PipelineShared& shared, PackageServices& services, PipelineSettings settings,
+               bool repair);
+    TDownLoads(const TDownLoads&) = delete;
+    TDownLoads& operator=(const TDownLoads&) = delete;
+    // Stops the jobs, cancels a running transfer or unpacking and waits for the thread.
+    ~TDownLoads();
+
+    void Start();
+    void Stop();
+    // Whether the thread has left its loop (the jobs may then be read freely).
+    bool Ended() const { return ended_; }
+    void Join();
+
+    std::int32_t Count() const { return count_; }
+    // Valid until the worker is destroyed; read the results only once Ended().
+    const TDownLoadFile& Job(std::int32_t index) const { return *jobs_.at(index); }
+
+  private:
+    void Run();
+    void RunStep(PipelineState state);
+    void GetUpgrade();
+    void DownloadStep();
+    void StartInOne();
+
+    PipelineShared& shared_;
+    PackageServices& services_;
+    PipelineSettings settings_;
+    bool repair_;
+    std::mutex jobs_mutex_;  // appending a job against Stop from another thread
+    std::vector<std::unique_ptr<TDownLoadFile>> jobs_;
+    std::atomic<std::int32_t> count_{0};
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+}  // namespace launcher::update

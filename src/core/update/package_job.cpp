@@ -1,0 +1,98 @@
+#include "core/update/package_job.hpp"
+
+#include <system_error>
+
+#include "core/common/error.hpp"
+
+namespace launcher::update {
+
+namespace fs = std::filesystem;
+
+TDownLoadFile::TDownLoadFile(PackageJobSpec spec, fs::path folder)
+    : spec_(std::move(spec)), folder_(std::move(folder)), full_name_(folder_ / spec_.file_name) {}
+
+void TDownLoadFile::DownLoad(PackageServices& services, const NameRepair& naming,
+                             const std::atomic<bool>& cancel) {
+    while (!stop_) {
+        if (down_finish_) {
+            step_ = TDownLoadStep::dUnZipFile;
+            if (!DigestMatches()) {
+                if (!failure_.empty())
+                    return;
+                continue;  // fetched again from byte 0, with fresh passes
+            }
+            if (Unpack(services, naming, cancel)) {
+                finish_ = true;
+                return;
+            }
+            if (PassLimitReached())
+                return;
+        } else {
+            if (PassLimitReached())
+                return;
+            step_ = TDownLoadStep::dDownLoad;
+            Transfer(services, cancel);
+        }
+        ++count_;
+    }
+}
+
+void TDownLoadFile::Transfer(PackageServices& services, const std::atomic<bool>& cancel) {
+    cur_ = 0;
+    max_ = 0;
+    const TransferOutcome outcome = services.Transfer(
+        spec_.url, full_name_,
+        [this](std::int64_t done, std::int64_t total) {
+            cur_ = done;
+            max_ = total < 0 ? 0 : total;
+        },
+        cancel);
+    if (outcome.end == TransferEnd::kFailed) {
+        failure_ = spec_.file_name + ": " + outcome.error;
+        throw IoError(failure_);
+    }
+    if (outcome.end == TransferEnd::kComplete) {
+        cur_ = max_.load();
+        down_finish_ = true;
+        failure_.clear();
+    } else {
+        failure_ =
+            spec_.file_name + ": the transfer ended before the end of the package " + outcome.error;
+    }
+}
+
+bool TDownLoadFile::DigestMatches() {
+    if (!spec_.digest)
+        return true;
+    const auto digest = FileDigestHex(full_name_, spec_.digest->kind);
+    if (digest && *digest == spec_.digest->hex)
+        return true;
+    if (refetched_) {
+        failure_ = spec_.file_name + ": the package differs from the published digest";
+        return false;
+    }
+    refetched_ = true;
+    std::error_code ignored;
+    fs::remove(full_name_, ignored);
+    down_finish_ = false;
+    count_ = 0;
+    return false;
+}
+
+bool TDownLoadFile::Unpack(PackageServices& services, const NameRepair& naming,
+                           const std::atomic<bool>& cancel) {
+    cur_ = 0;
+    max_ = 100;
+    const UnpackOutcome outcome = services.Unpack(
+        full_name_, folder_, [this](std::int32_t percent) { cur_ = percent; }, cancel);
+    refused_ = outcome.refused;
+    if (!outcome.ok) {
+        failure_ = spec_.file_name + ": " + outcome.error;
+        return false;
+    }
+    failure_.clear();
+    ModifyExeFileName(folder_, naming);
+    return true;
+}
+
+}  // namespace launcher::update

@@ -1,0 +1,75 @@
+#pragma once
+// One package job of the pipeline: transfer with resumption, integrity check where a digest is
+// published, unpacking and the name repair. Runs on the worker thread; its progress numbers are
+// read by the UI thread.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/update/name_repair.hpp"
+#include "core/update/package_services.hpp"
+#include "core/update/upgrade_plan.hpp"
+
+namespace launcher::update {
+
+enum class TFileType : std::uint8_t { ftBase, ftSelf, ftZip, ftRar, ft7z };
+enum class TDownLoadStep : std::uint8_t { dDownLoad, dMoveFile, dUnZipFile, dInOne };
+
+class TDownLoadFile {
+  public:
+    // A ZIP package job that downloads to `folder` / file name and unpacks into `folder`.
+    TDownLoadFile(PackageJobSpec spec, std::filesystem::path folder);
+
+    // Two passes at most: a transfer cut short is resumed once, a failed unpacking after a
+    // complete first transfer is retried once. A package whose published digest differs is
+    // fetched again from byte 0 once. Throws IoError when a transfer fails outright.
+    void DownLoad(PackageServices& services, const NameRepair& naming,
+                  const std::atomic<bool>& cancel);
+    void Stop() { stop_ = true; }
+
+    TFileType FileType() const { return TFileType::ftZip; }
+    const std::string& FileName() const { return spec_.file_name; }
+    const std::filesystem::path& FilePath() const { return folder_; }
+    const std::filesystem::path& FullName() const { return full_name_; }
+    const std::string& Url() const { return spec_.url; }
+    bool Finish() const { return finish_; }
+    std::int32_t DownLoadCount() const { return count_; }
+    bool DownFinish() const { return down_finish_; }
+
+    // Read from the UI thread while the job runs.
+    TDownLoadStep Step() const { return step_.load(); }
+    std::int64_t WorkCountCur() const { return cur_.load(); }
+    std::int64_t WorkCountMax() const { return max_.load(); }
+
+    // Why the job ended unfinished, and entries its package was refused to write; read after
+    // the job ran.
+    const std::string& Failure() const { return failure_; }
+    const std::vector<std::string>& Refused() const { return refused_; }
+
+  private:
+    bool PassLimitReached() const { return count_ >= 2 || stop_; }
+    void Transfer(PackageServices& services, const std::atomic<bool>& cancel);
+    // False when the package must be fetched again or the job ends.
+    bool DigestMatches();
+    bool Unpack(PackageServices& services, const NameRepair& naming,
+                const std::atomic<bool>& cancel);
+
+    PackageJobSpec spec_;
+    std::filesystem::path folder_;
+    std::filesystem::path full_name_;
+    bool finish_ = false;
+    std::int32_t count_ = 0;
+    std::atomic<bool> stop_{false};
+    bool down_finish_ = false;
+    bool refetched_ = false;
+    std::atomic<TDownLoadStep> step_{TDownLoadStep::dDownLoad};
+    std::atomic<std::int64_t> cur_{0};
+    std::atomic<std::int64_t> max_{0};
+    std::string failure_;
+    std::vector<std::string> refused_;
+};
+
+}  // namespace launcher::update

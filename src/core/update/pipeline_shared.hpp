@@ -1,0 +1,43 @@
+#pragma once
+// What the package worker and the UI timer share: the status text under a mutex, the pipeline
+// state, the current job and its index. The worker writes them; the timer polls them.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace launcher::update {
+
+class TDownLoadFile;
+
+enum class PipelineState : std::uint8_t {
+    kGetInfo = 1,
+    kDownloading = 2,
+    kFinishing = 3,
+    kDone = 5,
+    kClosed = 6,
+};
+
+class PipelineShared {
+  public:
+    std::string StatusText() const {
+        std::lock_guard lock(mutex_);
+        return status_text_;
+    }
+    void SetStatusText(std::string text) {
+        std::lock_guard lock(mutex_);
+        status_text_ = std::move(text);
+    }
+
+    std::atomic<PipelineState> state{PipelineState::kGetInfo};
+    // Cleared by the worker before it moves on to Finishing.
+    std::atomic<const TDownLoadFile*> current_job{nullptr};
+    std::atomic<std::int32_t> current_index{0};
+
+  private:
+    mutable std::mutex mutex_;
+    std::string status_text_;
+};
+
+}  // namespace launcher::update

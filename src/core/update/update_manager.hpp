@@ -1,0 +1,38 @@
+#pragma once
+// TUpdateManager: runs the tools for every enabled item of one download type and forwards their
+// progress and messages. Errors of one item never leave the run.
+
+#include <functional>
+#include <string>
+
+#include "core/catalogue/server_info.hpp"
+#include "core/update/update_tool.hpp"
+
+namespace launcher::update {
+
+using TNotifyEvent = std::function<void()>;
+
+class TUpdateManager {
+  public:
+    TUpdateManager(const catalogue::TServerInfo& server_info, ToolServices& services)
+        : server_info_(server_info), services_(services) {}
+
+    // Every enabled item of `type`, in collection order. File begin and end are raised for each
+    // such item, also when its kind has no tool.
+    void DownloadBy(catalogue::TutDownType type);
+
+    std::string HomePath;
+    TPrintEvent OnPrint;
+    TProgressEvent OnProgress;
+    TNotifyEvent OnFileBegin;
+    TNotifyEvent OnFileEnd;
+
+  private:
+    void RunItem(const TUpdateItem& item);
+    void Configure(TUpdateTool& tool) const;
+
+    const catalogue::TServerInfo& server_info_;
+    ToolServices& services_;
+};
+
+}  // namespace launcher::update

@@ -1,0 +1,100 @@
+#pragma once
+// TUpdateTool: brings one update item up to date. It decides whether the local copy must be
+// replaced, fetches the new content into a temporary file and installs it as a plain file or by
+// unpacking a RAR package. Runs on the caller's thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/catalogue/update_item.hpp"
+#include "core/update/tool_services.hpp"
+
+namespace launcher::update {
+
+using catalogue::TUpdateItem;
+
+using TPrintEvent = std::function<void(const TUpdateItem&, const std::string&)>;
+using TProgressEvent = std::function<void(const TUpdateItem&, std::int32_t all, std::int32_t pos)>;
+using TCheckNeedUpdateEvent = std::function<void(const TUpdateItem&, bool& need)>;
+
+class TUpdateTool {
+  public:
+    // The tool for the item's kind: HTTP or FTP; nothing for the other kinds (share pages and
+    // albums come later) and for unknown values. Throws IoError when no temporary file can be
+    // made.
+    static std::unique_ptr<TUpdateTool> CreateTool(const TUpdateItem& item, ToolServices& services);
+    TUpdateTool(const TUpdateTool&) = delete;
+    TUpdateTool& operator=(const TUpdateTool&) = delete;
+    // Deletes the temporary file unless DeleteTempFile was cleared, and an extraction folder
+    // that Setup left behind.
+    virtual ~TUpdateTool();
+
+    virtual std::int64_t Size() const { return all_size_; }
+    virtual void Prepare() {}
+    // Fetches the content into TempFileName; true when a non-empty file arrived.
+    virtual bool DoDownload() = 0;
+
+    // The item's folder (see update_path.hpp) and file.
+    std::string FullPath() const;
+    std::string FullName() const;
+    // The hook's answer when set; otherwise a missing file, or one whose MD5 differs from Code.
+    bool CheckNeedUpdate();
+    // Need test, transfer and installation, with their status lines. An item whose file would
+    // land outside the home folder is refused ("更新失败：").
+    void Download();
+    // Installs the downloaded file, or the package's files with their sub-folders, into FullPath.
+    // Throws IoError when the package cannot be unpacked or a file cannot be installed.
+    void Setup();
+    // Makes the content available without installing it and appends the resulting files.
+    void ExtractFiles(std::vector<std::filesystem::path>& list);
+    // Throws IoError when the temporary file exists and cannot be deleted.
+    void DeleteFile();
+
+    const TUpdateItem& UpdateItem() const { return item_; }
+    const std::filesystem::path& TempFileName() const { return temp_; }
+    const std::filesystem::path& ExtractPath() const { return extract_; }
+
+    std::string HomePath;
+    std::string ResourcePath;
+    bool DeleteTempFile = true;
+    TPrintEvent OnPrint;
+    TProgressEvent OnProgress;
+    TCheckNeedUpdateEvent OnCheckNeedUpdateEvent;
+
+  protected:
+    TUpdateTool(const TUpdateItem& item, ToolServices& services);
+    // The transfer both kinds share; `scheme` limits the addresses followed.
+    bool Transfer(FetchScheme scheme);
+
+  private:
+    void Print(const std::string& text);
+    void ExtractPackage();
+
+    const TUpdateItem& item_;
+    ToolServices& services_;
+    std::filesystem::path temp_;
+    std::filesystem::path extract_;
+    bool extract_pending_ = false;  // Setup's extraction folder still exists
+    std::vector<std::string> file_list_;
+    bool file_is_ok_ = false;
+    std::int64_t all_size_ = 0;
+};
+
+class THttpUpdateTool final : public TUpdateTool {
+  public:
+    THttpUpdateTool(const TUpdateItem& item, ToolServices& services)
+        : TUpdateTool(item, services) {}
+    bool DoDownload() override { return Transfer(FetchScheme::kHttp); }
+};
+
+class TFtpUpdateTool final : public TUpdateTool {
+  public:
+    TFtpUpdateTool(const TUpdateItem& item, ToolServices& services) : TUpdateTool(item, services) {}
+    bool DoDownload() override { return Transfer(FetchScheme::kFtp); }
+};
+
+}  // namespace launcher::update

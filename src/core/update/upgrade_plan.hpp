@@ -1,0 +1,50 @@
+#pragma once
+// Which resource packages a run fetches, decided from what the client folder holds and what the
+// package server publishes. No I/O: the worker gathers the facts and carries out the plan.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/update/file_digest.hpp"
+
+namespace launcher::update {
+
+inline constexpr std::string_view kFullPackage = "mod_tarn.zip";
+inline constexpr std::string_view kPatchPackage = "mod_tarn_patch.zip";
+inline constexpr std::string_view kVersionDocument = "mod_tarn_version.txt";
+inline constexpr std::string_view kGameExecutable = "Game.exe";
+
+struct PackageDigest {
+    DigestKind kind = DigestKind::kSha256;
+    std::string hex;  // lower case
+};
+
+struct PackageJobSpec {
+    std::string file_name;
+    std::string url;
+    std::optional<PackageDigest> digest;  // published in the version document, when it is
+};
+
+struct UpgradeFacts {
+    bool game_exe_present = false;
+    bool repair = false;
+    std::string win_url;                         // package base address
+    std::string res_ver;                         // appended to each package address
+    std::optional<std::string> remote_document;  // nothing when it could not be fetched
+    std::optional<std::string> local_document;   // nothing when the client has no copy
+};
+
+struct UpgradePlan {
+    std::vector<PackageJobSpec> jobs;  // full package first, then the patch
+    // The fetched document becomes the client's copy (it was read as JSON).
+    bool save_remote_document = false;
+};
+
+// The full package when Game.exe is missing or a repair is asked for; the patch when the
+// published "version" is newer than the copy's. A copy that is not JSON counts as no copy, so
+// a damaged copy can never block patches for good.
+UpgradePlan PlanUpgrade(const UpgradeFacts& facts);
+
+}  // namespace launcher::update

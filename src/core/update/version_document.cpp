@@ -1,0 +1,27 @@
+#include "core/update/version_document.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/common/error.hpp"
+#include "core/update/upgrade_plan.hpp"
+
+namespace launcher::update {
+
+std::string VersionDocument(const std::filesystem::path& folder, std::string_view version,
+                            DigestKind kind) {
+    nlohmann::ordered_json packages = nlohmann::ordered_json::object();
+    for (const std::string_view name : {kFullPackage, kPatchPackage}) {
+        const std::filesystem::path file = folder / name;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            continue;
+        const auto digest = FileDigestHex(file, kind);
+        if (!digest)
+            throw IoError("cannot read " + file.string());
+        packages[std::string(name)] = {{kind == DigestKind::kMd5 ? "md5" : "sha256", *digest}};
+    }
+    const nlohmann::ordered_json document = {{"version", version}, {"packages", packages}};
+    return document.dump(2) + "\n";
+}
+
+}  // namespace launcher::update

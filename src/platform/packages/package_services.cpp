@@ -1,0 +1,88 @@
+#include "platform/packages/package_services.hpp"
+
+#include <fstream>
+
+#include "platform/archive/archive.hpp"
+#include "platform/pe/file_version.hpp"
+
+namespace launcher::platform {
+
+namespace {
+
+// Only programs carry a description; reading every unpacked data file whole would be wasted.
+bool IsProgram(const std::filesystem::path& file) {
+    char head[4] = {};
+    std::ifstream(file, std::ios::binary).read(head, sizeof head);
+    return std::string_view(head, 4) ==
+               "\x7f"
+               "ELF" ||
+           pe::IsPeFile(file);
+}
+
+}  // namespace
+
+CurlPackageServices::CurlPackageServices(std::string zip_codepage, HttpOptions options)
+    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)) {}
+
+HttpOptions CurlPackageServices::WithCancel(const std::atomic<bool>& cancel) const {
+    HttpOptions options = options_;
+    options.cancel = &cancel;
+    return options;
+}
+
+update::TransferOutcome CurlPackageServices::Transfer(const std::string& url,
+                                                      const std::filesystem::path& file,
+                                                      const update::TransferProgressFn& progress,
+                                                      const std::atomic<bool>& cancel) {
+    DownloadOptions download;
+    download.resume = true;
+    download.on_progress = [&progress](const TransferProgress& p) {
+        if (progress)
+            progress(p.done, p.total);
+    };
+    const HttpResult result = Http(WithCancel(cancel)).Download(url, file, download);
+    if (result.Ok())
+        return {update::TransferEnd::kComplete, {}};
+    // A 2xx answer that broke off: the next pass continues from the file's length.
+    const bool cut_short =
+        !result.cancelled && result.status >= 200 && result.status < 300 && !result.error.empty();
+    const std::string error =
+        result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
+    return {cut_short ? update::TransferEnd::kCutShort : update::TransferEnd::kFailed, error};
+}
+
+std::optional<std::string> CurlPackageServices::FetchText(const std::string& url,
+                                                          const std::atomic<bool>& cancel) {
+    HttpResult result = Http(WithCancel(cancel)).Get(url);
+    if (!result.Ok())
+        return std::nullopt;
+    return std::move(result.body);
+}
+
+update::UnpackOutcome UnpackForUpdate(const std::filesystem::path& archive,
+                                      const std::filesystem::path& folder,
+                                      const std::string& zip_codepage,
+                                      const update::UnpackProgressFn& progress,
+                                      const std::atomic<bool>* cancel) {
+    UnpackOptions options;
+    options.zip_codepage = zip_codepage;
+    options.cancel = cancel;
+    if (progress)
+        options.on_progress = [&progress](const UnpackProgress& p) { progress(p.percent); };
+    UnpackReport report = UnpackArchive(archive, folder, options);
+    return {report.Ok(), std::move(report.error), std::move(report.written),
+            std::move(report.refused)};
+}
+
+update::UnpackOutcome CurlPackageServices::Unpack(const std::filesystem::path& archive,
+                                                  const std::filesystem::path& folder,
+                                                  const update::UnpackProgressFn& progress,
+                                                  const std::atomic<bool>& cancel) {
+    return UnpackForUpdate(archive, folder, zip_codepage_, progress, &cancel);
+}
+
+std::string CurlPackageServices::Describe(const std::filesystem::path& program) {
+    return IsProgram(program) ? pe::GetFileDescription(program) : std::string();
+}
+
+}  // namespace launcher::platform

@@ -1,0 +1,47 @@
+#include "platform/packages/tool_services.hpp"
+
+#include "platform/packages/package_services.hpp"
+#include "platform/packages/user_temp.hpp"
+
+namespace launcher::platform {
+
+CurlToolServices::CurlToolServices(std::string zip_codepage, const std::atomic<bool>* cancel)
+    : zip_codepage_(std::move(zip_codepage)) {
+    options_.cancel = cancel;
+}
+
+std::string CurlToolServices::Fetch(const std::string& url, update::FetchScheme scheme,
+                                    const std::filesystem::path& file,
+                                    const update::TransferProgressFn& progress) {
+    const auto forward = [&progress](const TransferProgress& p) {
+        if (progress)
+            progress(p.done, p.total);
+    };
+    const Http http(options_);
+    HttpResult result;
+    if (scheme == update::FetchScheme::kFtp) {
+        result = http.FtpDownload(url, file, forward);
+    } else {
+        DownloadOptions download;
+        download.on_progress = forward;
+        result = http.Download(url, file, download);
+    }
+    if (result.Ok())
+        return {};
+    return result.error.empty() ? "status " + std::to_string(result.status) : result.error;
+}
+
+update::UnpackOutcome CurlToolServices::Unpack(const std::filesystem::path& archive,
+                                               const std::filesystem::path& folder) {
+    return UnpackForUpdate(archive, folder, zip_codepage_, {}, options_.cancel);
+}
+
+std::filesystem::path CurlToolServices::NewTempFile() {
+    return NewUserTempFile();
+}
+
+std::filesystem::path CurlToolServices::NewTempFolderName() {
+    return NewUserTempFolderName();
+}
+
+}  // namespace launcher::platform

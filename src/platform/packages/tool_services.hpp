@@ -1,0 +1,30 @@
+#pragma once
+// The update tools' services over libcurl, libarchive and the user's temporary folder.
+
+#include <atomic>
+#include <string>
+
+#include "core/update/tool_services.hpp"
+#include "platform/http/http.hpp"
+
+namespace launcher::platform {
+
+class CurlToolServices : public update::ToolServices {
+  public:
+    // `zip_codepage`: the profile's ANSI code page. `cancel` ends a running transfer.
+    CurlToolServices(std::string zip_codepage, const std::atomic<bool>* cancel);
+
+    std::string Fetch(const std::string& url, update::FetchScheme scheme,
+                      const std::filesystem::path& file,
+                      const update::TransferProgressFn& progress) override;
+    update::UnpackOutcome Unpack(const std::filesystem::path& archive,
+                                 const std::filesystem::path& folder) override;
+    std::filesystem::path NewTempFile() override;
+    std::filesystem::path NewTempFolderName() override;
+
+  private:
+    std::string zip_codepage_;
+    HttpOptions options_;
+};
+
+}  // namespace launcher::platform

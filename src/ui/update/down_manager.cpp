@@ -1,0 +1,175 @@
+#include "ui/update/down_manager.hpp"
+
+#include <QPalette>
+#include <limits>
+
+#include "platform/packages/package_services.hpp"
+#include "ui/app/diagnostics.hpp"
+#include "ui/skin/controls.hpp"
+
+namespace launcher::ui {
+
+namespace {
+
+using update::PipelineState;
+using update::TDownLoadStep;
+
+const QColor kYellow(255, 255, 0);
+const QColor kLime(0, 255, 0);
+
+// Bars take int; very large packages are shown in KiB steps so the numbers fit.
+void SetBar(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
+    while (maximum > std::numeric_limits<int>::max()) {
+        position >>= 10;
+        maximum >>= 10;
+    }
+    bar->setRange(0, static_cast<int>(maximum));
+    bar->setValue(static_cast<int>(std::min(position, maximum)));
+}
+
+void FillBar(QProgressBar* bar) {
+    if (!bar)
+        return;
+    if (bar->maximum() == 0)
+        bar->setMaximum(1);
+    bar->setValue(bar->maximum());
+}
+
+}  // namespace
+
+TDownManager::TDownManager(QObject* parent) : QObject(parent) {
+    timer_.setInterval(30);
+    connect(&timer_, &QTimer::timeout, this, &TDownManager::Tick);
+}
+
+TDownManager::~TDownManager() {
+    timer_.stop();
+    worker_.reset();
+}
+
+void TDownManager::Stop() {
+    if (worker_)
+        worker_->Stop();
+}
+
+void TDownManager::FindControls(QWidget* form) {
+    form_ = form;
+    label_ = form ? form->findChild<TuInfLable*>() : nullptr;
+    cur_bar_ = form ? form->findChild<TuCurProgressBar*>() : nullptr;
+    all_bar_ = form ? form->findChild<TuAllProgressBar*>() : nullptr;
+    tree_ = form ? form->findChild<TuTreeView*>() : nullptr;
+}
+
+void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bool repair) {
+    if (form && form->findChild<TuTreeView*>())
+        form->findChild<TuTreeView*>()->setEnabled(false);
+    FindControls(form);
+    if (worker_)
+        return;
+    if (repair)
+        shared_.state = PipelineState::kGetInfo;
+    failures_.clear();
+    refused_.clear();
+    pictured_download_ = false;
+    services_ = std::make_unique<platform::CurlPackageServices>(settings.naming.codepage);
+    worker_ =
+        std::make_unique<update::TDownLoads>(shared_, *services_, std::move(settings), repair);
+    worker_->Start();
+    timer_.start();
+}
+
+void TDownManager::SetLabel(const QString& text, const QColor& colour) {
+    shown_text_ = text;
+    if (!label_)
+        return;
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label_->setPalette(palette);
+    label_->setText(text);
+}
+
+void TDownManager::Tick() {
+    const update::TDownLoadFile* job = shared_.current_job;  // one snapshot per tick
+    const std::int32_t index = shared_.current_index;
+    const PipelineState state = shared_.state;
+    shown_text_ = QString::fromStdString(shared_.StatusText());
+    if (label_)
+        label_->setText(shown_text_);
+    QString step = QString::number(static_cast<int>(state));
+    if (state == PipelineState::kDownloading) {
+        ShowDownloading(job, index);
+        if (job)
+            step += QString("/%1/%2").arg(index).arg(static_cast<int>(job->Step()));
+    } else if (state == PipelineState::kFinishing && all_bar_) {
+        all_bar_->setValue(index);
+    } else if (state == PipelineState::kDone) {
+        FillBars();
+    } else if (state == PipelineState::kClosed) {
+        Close();
+        return;
+    }
+    trace_.Observe(step, shown_text_, cur_bar_, all_bar_);
+}
+
+void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_t index) {
+    std::int32_t overall = index;
+    if (job && job->Step() == TDownLoadStep::dDownLoad) {
+        SetLabel(QString::asprintf("正在下载 %s (%.2f MB/%.2f MB)", job->FileName().c_str(),
+                                   static_cast<double>(job->WorkCountCur()) / 1048576.0,
+                                   static_cast<double>(job->WorkCountMax()) / 1048576.0),
+                 kYellow);
+        if (!pictured_download_ && job->WorkCountCur() > 0) {
+            pictured_download_ = true;
+            Diagnostics::Instance().Snapshot(form_, "update");
+        }
+    } else if (job && job->Step() == TDownLoadStep::dUnZipFile) {
+        SetLabel(QString::asprintf("正在解压缩 %s (%d/%d)", job->FileName().c_str(),
+                                   static_cast<int>(job->WorkCountCur()),
+                                   static_cast<int>(job->WorkCountMax())),
+                 kLime);
+        overall = index + 1;
+    }
+    if (job && cur_bar_)
+        SetBar(cur_bar_, job->WorkCountCur(), job->WorkCountMax());
+    if (all_bar_)
+        SetBar(all_bar_, overall, worker_ ? worker_->Count() : 0);
+}
+
+void TDownManager::FillBars() {
+    FillBar(cur_bar_);
+    FillBar(all_bar_);
+    shared_.state = PipelineState::kClosed;
+}
+
+void TDownManager::Collect(const update::TDownLoadFile& job) {
+    for (const std::string& entry : job.Refused()) {
+        refused_ << QString::fromStdString(entry);
+        Diagnostics::Instance().Event("refused entry: " + QString::fromStdString(entry));
+    }
+    if (job.Finish())
+        return;
+    failures_ << QString::fromStdString(job.FileName());
+    Diagnostics::Instance().Event("package unfinished: " + QString::fromStdString(job.Failure()));
+}
+
+void TDownManager::Close() {
+    if (label_) {
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText, kLime);
+        label_->setPalette(palette);
+    }
+    timer_.stop();
+    trace_.Observe("closed", shown_text_, cur_bar_, all_bar_);
+    if (worker_) {
+        worker_->Join();
+        for (std::int32_t i = 0; i < worker_->Count(); ++i)
+            Collect(worker_->Job(i));
+    }
+    worker_.reset();
+    if (tree_)
+        tree_->setEnabled(true);
+    Diagnostics::Instance().Snapshot(form_, "updated");
+    emit RunClosed();
+}
+
+}  // namespace launcher::ui

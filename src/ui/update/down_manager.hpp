@@ -1,0 +1,75 @@
+#pragma once
+// TDownManager: starts the package worker and shows its progress in the launcher window from a
+// 30 ms timer on the UI thread: the information label with the download or unpacking text, the
+// current bar and the overall bar. One manager lives as long as the controller.
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "core/update/down_loads.hpp"
+#include "core/update/pipeline_shared.hpp"
+#include "ui/update/progress_trace.hpp"
+
+class QWidget;
+
+namespace launcher::platform {
+class CurlPackageServices;
+}
+
+namespace launcher::ui {
+
+class TuInfLable;
+class TuCurProgressBar;
+class TuAllProgressBar;
+class TuTreeView;
+
+class TDownManager : public QObject {
+    Q_OBJECT
+  public:
+    explicit TDownManager(QObject* parent = nullptr);
+    // Cancels a running transfer or unpacking and waits for the worker.
+    ~TDownManager() override;
+
+    // Starts a run in `form` unless a worker exists (then only the controls are looked up
+    // again). `repair` asks for the full package once and starts a new run after a closed one.
+    void OpenDown(QWidget* form, update::PipelineSettings settings, bool repair);
+    // Stops every job at once (the launcher is ending).
+    void Stop();
+
+    update::PipelineState State() const { return shared_.state; }
+    // Packages of the last closed run that stayed unfinished, and entries refused in them.
+    const QStringList& Failures() const { return failures_; }
+    const QStringList& Refused() const { return refused_; }
+
+  signals:
+    // The run has ended and its worker is gone.
+    void RunClosed();
+
+  private:
+    void FindControls(QWidget* form);
+    void Tick();
+    void ShowDownloading(const update::TDownLoadFile* job, std::int32_t index);
+    void FillBars();
+    void Collect(const update::TDownLoadFile& job);
+    void Close();
+    void SetLabel(const QString& text, const QColor& colour);
+
+    update::PipelineShared shared_;
+    std::unique_ptr<platform::CurlPackageServices> services_;
+    std::unique_ptr<update::TDownLoads> worker_;
+    QTimer timer_;
+    QPointer<QWidget> form_;
+    QPointer<TuInfLable> label_;
+    QPointer<TuCurProgressBar> cur_bar_;
+    QPointer<TuAllProgressBar> all_bar_;
+    QPointer<TuTreeView> tree_;
+    ProgressTrace trace_;
+    QString shown_text_;
+    bool pictured_download_ = false;
+    QStringList failures_;
+    QStringList refused_;
+};
+
+}  // namespace launcher::ui

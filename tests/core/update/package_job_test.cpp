@@ -1,0 +1,112 @@
+#include "core/update/package_job.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "core/common/error.hpp"
+
+namespace launcher::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers each transfer and unpacking from a script and counts the calls.
+class ScriptedServices : public PackageServices {
+  public:
+    std::deque<TransferEnd> transfers;
+    std::deque<bool> unpacks;
+    int transfer_calls = 0;
+    int unpack_calls = 0;
+
+    TransferOutcome Transfer(const std::string&, const fs::path& file,
+                             const TransferProgressFn& progress,
+                             const std::atomic<bool>&) override {
+        ++transfer_calls;
+        const TransferEnd end = transfers.empty() ? TransferEnd::kFailed : transfers.front();
+        if (!transfers.empty())
+            transfers.pop_front();
+        std::ofstream(file, std::ios::binary | std::ios::app) << "data";
+        progress(4, 8);
+        return {end, end == TransferEnd::kFailed ? "refused" : ""};
+    }
+    std::optional<std::string> FetchText(const std::string&, const std::atomic<bool>&) override {
+        return std::nullopt;
+    }
+    UnpackOutcome Unpack(const fs::path&, const fs::path&, const UnpackProgressFn& progress,
+                         const std::atomic<bool>&) override {
+        ++unpack_calls;
+        progress(50);
+        const bool ok = !unpacks.empty() && unpacks.front();
+        if (!unpacks.empty())
+            unpacks.pop_front();
+        return {ok, ok ? "" : "corrupt", {}, {}};
+    }
+    std::string Describe(const fs::path&) override { return {}; }
+};
+
+TEST(PackageJob, PassLimits) {
+    using E = TransferEnd;
+    const struct {
+        const char* what;
+        std::deque<E> transfers;
+        std::deque<bool> unpacks;
+        bool finished;
+        bool throws;
+        int transfer_calls;
+        int unpack_calls;
+    } cases[] = {
+        {"complete, unpacked", {E::kComplete}, {true}, true, false, 1, 1},
+        {"cut, resumed, unpacked", {E::kCutShort, E::kComplete}, {true}, true, false, 2, 1},
+        {"cut twice", {E::kCutShort, E::kCutShort}, {}, false, false, 2, 0},
+        {"unpacking fails twice", {E::kComplete}, {false, false}, false, false, 1, 2},
+        {"unpacking retried", {E::kComplete}, {false, true}, true, false, 1, 2},
+        {"resumed, unpacking not retried",
+         {E::kCutShort, E::kComplete},
+         {false},
+         false,
+         false,
+         2,
+         1},
+        {"transfer fails", {E::kFailed}, {}, false, true, 1, 0},
+    };
+    const fs::path folder = fs::path(::testing::TempDir()) / "package_job";
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ScriptedServices services;
+        services.transfers = c.transfers;
+        services.unpacks = c.unpacks;
+        TDownLoadFile job({"mod_tarn.zip", "http://127.0.0.1/mod_tarn.zip", std::nullopt}, folder);
+        const std::atomic<bool> cancel{false};
+        bool threw = false;
+        try {
+            job.DownLoad(services, {}, cancel);
+        } catch (const IoError&) {
+            threw = true;
+        }
+        EXPECT_EQ(job.Finish(), c.finished) << c.what;
+        EXPECT_EQ(threw, c.throws) << c.what;
+        EXPECT_EQ(services.transfer_calls, c.transfer_calls) << c.what;
+        EXPECT_EQ(services.unpack_calls, c.unpack_calls) << c.what;
+        EXPECT_EQ(job.Failure().empty(), c.finished) << c.what;
+    }
+}
+
+TEST(PackageJob, StopEndsTheJobBeforeAnotherPass) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "package_job_stop";
+    fs::create_directories(folder);
+    ScriptedServices services;
+    services.transfers = {TransferEnd::kCutShort, TransferEnd::kComplete};
+    TDownLoadFile job({"mod_tarn.zip", "u", std::nullopt}, folder);
+    job.Stop();
+    const std::atomic<bool> cancel{false};
+    job.DownLoad(services, {}, cancel);
+    EXPECT_EQ(services.transfer_calls, 0);
+    EXPECT_FALSE(job.Finish());
+}
+
+}  // namespace
+}  // namespace launcher::update

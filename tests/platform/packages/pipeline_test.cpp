@@ -1,0 +1,144 @@
+// The package worker with the real services against launcherctl serve on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "core/update/down_loads.hpp"
+#include "core/update/file_digest.hpp"
+#include "platform/packages/package_services.hpp"
+#include "support/make_archive.hpp"
+#include "support/read_file.hpp"
+#include "support/serve_process.hpp"
+
+namespace launcher::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::ReadAll;
+
+class Pipeline : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("pipeline_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(folder_);
+        fs::create_directories(Win());
+        fs::create_directories(Client());
+        std::ofstream(Client() / "env.json");
+        std::ofstream(Client() / "mod_tarn_version.txt") << R"({"version":"2"})";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path Win() const { return folder_ / "root/win"; }
+    fs::path Client() const { return folder_ / "client"; }
+
+    void Publish(const std::string& version_document) {
+        std::ofstream(Win() / "mod_tarn_version.txt") << version_document;
+    }
+
+    // Runs one pipeline against `launcherctl serve` started with `serve_options`.
+    void Run(const std::vector<std::string>& serve_options) {
+        std::vector<std::string> arguments = {"serve", "--http", "127.0.0.1:0", "--root",
+                                              (folder_ / "root").string()};
+        arguments.insert(arguments.end(), serve_options.begin(), serve_options.end());
+        testing::ServeProcess serve(LAUNCHERCTL, arguments);
+        const int port = testing::ListeningPort(serve);
+        ASSERT_GT(port, 0);
+        PipelineSettings settings;
+        settings.client_dir = Client();
+        settings.win_url = "http://127.0.0.1:" + std::to_string(port) + "/win/";
+        settings.res_ver = "?v=2";
+        settings.channel = 7;
+        settings.gm = 9;
+        settings.env_key = "test-key";
+        settings.naming.codepage = "CP936";
+        platform::CurlPackageServices services("CP936");
+        worker_ = std::make_unique<TDownLoads>(shared_, services, settings, false);
+        worker_->Start();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!worker_->Ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        worker_->Join();
+        ASSERT_TRUE(worker_->Ended());
+    }
+
+    bool EnvRewritten() const { return ReadAll(Client() / "env.json").rfind("4meJnPyl", 0) == 0; }
+
+    fs::path folder_;
+    PipelineShared shared_;
+    std::unique_ptr<TDownLoads> worker_;
+};
+
+TEST_F(Pipeline, MissingGameExeFetchesTheFullPackageAndResumesACutTransfer) {
+    ASSERT_TRUE(testing::MakeArchive(
+        "zip", Win() / "mod_tarn.zip",
+        {"data/", "data/map/big.map=" + testing::Noise(100000), "中文.txt=zh", "Game.exe=exe"}));
+    Publish(R"({"version":"2"})");
+
+    Run({"--cut-after", "30000"});
+
+    ASSERT_EQ(worker_->Count(), 1);
+    const TDownLoadFile& job = worker_->Job(0);
+    EXPECT_EQ(job.FileName(), "mod_tarn.zip");
+    EXPECT_TRUE(job.Finish()) << job.Failure();
+    EXPECT_EQ(job.DownLoadCount(), 2);  // the cut transfer and its resumption
+    EXPECT_TRUE(ReadAll(Client() / "mod_tarn.zip") == ReadAll(Win() / "mod_tarn.zip"));
+    EXPECT_EQ(ReadAll(Client() / "data/map/big.map"), testing::Noise(100000));
+    EXPECT_EQ(ReadAll(Client() / "中文.txt"), "zh");
+    EXPECT_TRUE(EnvRewritten());
+    EXPECT_EQ(shared_.state, PipelineState::kDone);
+    EXPECT_EQ(shared_.current_job, nullptr);
+    EXPECT_EQ(shared_.StatusText(), "更新完成...");
+}
+
+TEST_F(Pipeline, CorruptPackageStaysUnfinishedAndEnvJsonIsStillRewritten) {
+    std::ofstream(Client() / "Game.exe") << "exe";
+    ASSERT_TRUE(testing::MakeArchive("zip", Win() / "whole.zip",
+                                     {"a.txt=" + testing::Noise(50000), "b.txt=b"}));
+    const std::string whole = ReadAll(Win() / "whole.zip");
+    std::ofstream(Win() / "mod_tarn_patch.zip", std::ios::binary)
+        << whole.substr(0, whole.size() / 2);
+    Publish(R"({"version":"3"})");
+
+    Run({});
+
+    ASSERT_EQ(worker_->Count(), 1);
+    const TDownLoadFile& job = worker_->Job(0);
+    EXPECT_EQ(job.FileName(), "mod_tarn_patch.zip");
+    EXPECT_FALSE(job.Finish());
+    EXPECT_FALSE(job.Failure().empty());
+    EXPECT_EQ(job.DownLoadCount(), 2);  // unpacked twice, then given up
+    EXPECT_TRUE(EnvRewritten());
+    EXPECT_EQ(ReadAll(Client() / "mod_tarn_version.txt"), R"({"version":"3"})");
+}
+
+TEST_F(Pipeline, PublishedDigestDecidesWhetherAPackageIsUnpacked) {
+    std::ofstream(Client() / "Game.exe") << "exe";
+    ASSERT_TRUE(testing::MakeArchive("zip", Win() / "mod_tarn_patch.zip", {"p.txt=patched"}));
+    const auto sha = FileDigestHex(Win() / "mod_tarn_patch.zip", DigestKind::kSha256);
+    ASSERT_TRUE(sha);
+
+    Publish(R"({"version":"3","packages":{"mod_tarn_patch.zip":{"sha256":")" +
+            std::string(64, '0') + R"("}}})");
+    Run({});
+    ASSERT_EQ(worker_->Count(), 1);
+    EXPECT_FALSE(worker_->Job(0).Finish());
+    EXPECT_NE(worker_->Job(0).Failure().find("digest"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Client() / "p.txt"));
+
+    shared_.state = PipelineState::kGetInfo;
+    Publish(R"({"version":"4","packages":{"mod_tarn_patch.zip":{"sha256":")" + *sha + R"("}}})");
+    Run({});
+    ASSERT_EQ(worker_->Count(), 1);
+    EXPECT_TRUE(worker_->Job(0).Finish()) << worker_->Job(0).Failure();
+    EXPECT_EQ(ReadAll(Client() / "p.txt"), "patched");
+}
+
+}  // namespace
+}  // namespace launcher::update

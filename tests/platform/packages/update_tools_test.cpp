@@ -1,0 +1,163 @@
+// Update tools and the manager with the real services: HTTP from launcherctl serve, FTP from
+// Debian's pyftpdlib, both on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/update/file_digest.hpp"
+#include "core/update/update_manager.hpp"
+#include "platform/packages/tool_services.hpp"
+#include "support/make_archive.hpp"
+#include "support/read_file.hpp"
+#include "support/serve_process.hpp"
+
+namespace launcher::update {
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::TupDownKind;
+using catalogue::TutDownType;
+
+using testing::ReadAll;
+
+// pyftpdlib logs its address on standard error: run it through a shell that merges the two.
+int FtpPort(testing::ServeProcess& ftp) {
+    const std::string marker = "starting FTP server on 127.0.0.1:";
+    for (std::string line = ftp.ReadLine(); !line.empty(); line = ftp.ReadLine()) {
+        if (const auto at = line.find(marker); at != std::string::npos)
+            return std::stoi(line.substr(at + marker.size()));
+    }
+    return -1;
+}
+
+class UpdateTools : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("tools_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(folder_);
+        for (const char* sub : {"root", "ftp", "home", "tmp"})
+            fs::create_directories(folder_ / sub);
+        ::chmod((folder_ / "tmp").c_str(), 0700);
+        ::setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        fs::remove_all(folder_);
+    }
+
+    catalogue::TUpdateItem& Item(const std::string& url, const std::string& file,
+                                 const std::string& path, TupDownKind kind = TupDownKind::dkHttp,
+                                 TutDownType type = TutDownType::dtSystem) {
+        catalogue::TUpdateItem& item = info_.UpdateItems().Add();
+        item.Url = url;
+        item.FileName = file;
+        item.Path = path;
+        item.DownKind = kind;
+        item.DownType = type;
+        return item;
+    }
+
+    fs::path folder_;
+    catalogue::TServerInfo info_;
+};
+
+TEST_F(UpdateTools, ManagerRunsEachEnabledItemOfTheType) {
+    std::ofstream(folder_ / "root/a.pak") << "new a";
+    std::ofstream(folder_ / "ftp/f.dat") << "over ftp";
+    ASSERT_TRUE(testing::MakeArchive("rar5", folder_ / "root/pack.rar",
+                                     {"map/", "map/deep/m.map=map", "top.txt=top"}));
+    std::ofstream(folder_ / "home/same.txt") << "abc";
+    testing::ServeProcess http(
+        LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", (folder_ / "root").string()});
+    const std::string base = "http://127.0.0.1:" + std::to_string(testing::ListeningPort(http));
+    testing::ServeProcess ftp("/bin/sh",
+                              {"-c",
+                               "exec /usr/bin/python3 -m pyftpdlib -i 127.0.0.1 "
+                               "-p 0 -d " +
+                                   testing::ShellQuote((folder_ / "ftp").string()) + " 2>&1"});
+    const int ftp_port = FtpPort(ftp);
+    ASSERT_GT(ftp_port, 0);
+
+    info_.SetResFolder("Res\\");
+    Item(base + "/a.pak", "a.pak", "$data");
+    Item(base + "/pack.rar", "pack.rar", ".\\").Zip = true;
+    Item(base + "/x", "same.txt", "").Code = "900150983CD24FB0D6963F7D28E17F72";
+    Item(base + "/missing", "gone.pak", "");
+    Item(base + "/a.pak", "kind9.pak", "", static_cast<TupDownKind>(9));
+    Item(base + "/a.pak", "off.pak", "").Enable = false;
+    Item(base + "/a.pak", "bg.pak", "", TupDownKind::dkHttp, TutDownType::dtBackground);
+    Item(base + "/a.pak", "escape.pak", "..\\..\\");
+    Item("ftp://127.0.0.1:" + std::to_string(ftp_port) + "/f.dat", "f.dat", "ftp",
+         TupDownKind::dkFtp);
+
+    platform::CurlToolServices services("CP936", nullptr);
+    TUpdateManager manager(info_, services);
+    manager.HomePath = (folder_ / "home").string();
+    std::vector<std::string> lines;
+    int begins = 0;
+    int ends = 0;
+    std::int32_t last_progress = -1;
+    manager.OnPrint = [&](const TUpdateItem&, const std::string& text) { lines.push_back(text); };
+    manager.OnProgress = [&](const TUpdateItem&, std::int32_t, std::int32_t pos) {
+        last_progress = pos;
+    };
+    manager.OnFileBegin = [&] { ++begins; };
+    manager.OnFileEnd = [&] { ++ends; };
+    manager.DownloadBy(TutDownType::dtSystem);
+
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "正在检查：a.pak", "正在更新：a.pak", "更新完成：a.pak",
+                         "正在检查：pack.rar", "正在更新：pack.rar", "更新完成：pack.rar",
+                         "正在检查：same.txt", "正在检查：gone.pak", "正在更新：gone.pak",
+                         "更新失败：gone.pak", "更新失败：escape.pak", "正在检查：f.dat",
+                         "正在更新：f.dat", "更新完成：f.dat"}));
+    EXPECT_EQ(begins, 7);  // the unknown kind too; the disabled and background ones not
+    EXPECT_EQ(ends, 7);
+    EXPECT_EQ(last_progress, 8);
+    EXPECT_EQ(ReadAll(folder_ / "home/Res/data/a.pak"), "new a");
+    EXPECT_EQ(ReadAll(folder_ / "home/map/deep/m.map"), "map");  // sub-folders installed
+    EXPECT_EQ(ReadAll(folder_ / "home/top.txt"), "top");
+    EXPECT_EQ(ReadAll(folder_ / "home/ftp/f.dat"), "over ftp");
+    EXPECT_FALSE(fs::exists(folder_ / "home/kind9.pak"));
+    EXPECT_FALSE(fs::exists(folder_ / "escape.pak"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));  // temporary files and folders removed
+}
+
+TEST_F(UpdateTools, NeedHookAndExtractFilesForTheSelfUpdate) {
+    ASSERT_TRUE(testing::MakeArchive("rar4", folder_ / "root/l.rar", {"bin/", "bin/l.exe=L"}));
+    testing::ServeProcess http(
+        LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", (folder_ / "root").string()});
+    const std::string base = "http://127.0.0.1:" + std::to_string(testing::ListeningPort(http));
+    catalogue::TUpdateItem& item = Item(base + "/l.rar", "l.exe", "");
+    item.Zip = true;
+    platform::CurlToolServices services("CP936", nullptr);
+    auto tool = TUpdateTool::CreateTool(item, services);
+    ASSERT_TRUE(tool);
+    tool->HomePath = (folder_ / "home").string();
+    bool asked = false;
+    tool->OnCheckNeedUpdateEvent = [&](const TUpdateItem&, bool& need) {
+        asked = !need;  // enters as false
+        need = false;
+    };
+    EXPECT_FALSE(tool->CheckNeedUpdate());
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(tool->DoDownload());
+    std::vector<fs::path> files;
+    tool->ExtractFiles(files);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadAll(files[0]), "L");
+    EXPECT_EQ(files[0], tool->ExtractPath() / "bin/l.exe");
+    const fs::path temp = tool->TempFileName();
+    tool.reset();
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(fs::exists(files[0]));  // the extraction folder is the caller's
+    EXPECT_FALSE(TUpdateTool::CreateTool(Item("", "x", "", TupDownKind::dkAlbum), services));
+}
+
+}  // namespace
+}  // namespace launcher::update
