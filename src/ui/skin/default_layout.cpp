@@ -59,6 +59,11 @@ void BuildBuiltInLayout(QWidget& window, const QString& title) {
     status->setGeometry(24, 398, 819, 24);
     status->setStyleSheet("font-size: 12px; padding-left: 6px;");
 
+    auto* current = new TuCurProgressBar(background);
+    current->setGeometry(24, 428, 819, 10);
+    auto* overall = new TuAllProgressBar(background);
+    overall->setGeometry(24, 442, 819, 10);
+
     const int right = window.width() - 184;
     AddButton<TuStartBtton>(*background, "开始游戏", QRect(right, 330, 160, 48))->setEnabled(false);
     AddButton<TuRegisterButton>(*background, "注册账号", QRect(right, 270, 160, 40))
