@@ -130,6 +130,7 @@ void TMainForm::CentreOnScreen() {
 // Bare see-through parts pass the mouse to the backdrop beneath, as a colour key does, and
 // show nothing even where the window system cannot blend.
 void TMainForm::UpdateInputMask() {
+    if (QGuiApplication::platformName() == "offscreen") return;  // it has no window shapes
     if (!BareIsTransparent()) return clearMask();
     QRegion region;
     for (QObject* child : children()) {
