@@ -15,10 +15,18 @@ namespace launcher::ui::testing {
 inline skin::Property P(std::string name, skin::Value value) {
     return skin::Property{std::move(name), std::move(value)};
 }
-inline skin::Value Int(std::int64_t v) { return skin::Value::Integer(v); }
-inline skin::Value Ident(std::string v) { return skin::Value::Ident(std::move(v)); }
-inline skin::Value Text(std::string_view v) { return skin::Value::Utf8Text(v); }
-inline skin::Value Bool(bool v) { return skin::Value::Bool(v); }
+inline skin::Value Int(std::int64_t v) {
+    return skin::Value::Integer(v);
+}
+inline skin::Value Ident(std::string v) {
+    return skin::Value::Ident(std::move(v));
+}
+inline skin::Value Text(std::string_view v) {
+    return skin::Value::Utf8Text(v);
+}
+inline skin::Value Bool(bool v) {
+    return skin::Value::Bool(v);
+}
 
 inline skin::Object Obj(std::string class_name, std::string name,
                         std::vector<skin::Property> properties,
@@ -55,8 +63,7 @@ inline Bytes PngBytes(int width, int height, QColor colour) {
 
 // A 1 x 1 GIF with `frames` frames, looping, 100 ms each.
 inline Bytes GifBytes(int frames) {
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                 0, 0, 0, 255, 255, 255};
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
     const std::string loop = "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
     gif.insert(gif.end(), loop.begin(), loop.end());
     gif.insert(gif.end(), {0, 0, 0});

@@ -15,13 +15,15 @@ namespace launcherctl {
 namespace {
 
 // The skin's place: a packed launcher's record names it; any other file is a skin file.
-launcher::ui::SkinSource SourceOf(const std::string& path, const launcher::profile::Profile& profile) {
+launcher::ui::SkinSource SourceOf(const std::string& path,
+                                  const launcher::profile::Profile& profile) {
     launcher::ui::SkinSource source{path, 0, 0, profile.Require("blowfish", "skin_password"),
                                     launcher::ui::SkinContext{profile.AnsiCodepage()}};
     try {
         const auto record = launcher::config::ReadExecutableStructure(
             path, launcher::config::ConfigKeys::FromProfile(profile));
-        if (record.SkinSize <= 0) throw launcher::FormatError(path + ": the launcher carries no skin");
+        if (record.SkinSize <= 0)
+            throw launcher::FormatError(path + ": the launcher carries no skin");
         source.offset = record.SkinOffset;
         source.size = record.SkinSize;
     } catch (const launcher::config::NotConfiguredError&) {
@@ -51,8 +53,8 @@ int Preview(const Args& args) {
 }
 
 const bool registered = RegisterCommand(
-    {"skin preview", "FILE -o PICTURE.png  (a skin file or packed launcher, drawn as players see it)",
-     Preview});
+    {"skin preview",
+     "FILE -o PICTURE.png  (a skin file or packed launcher, drawn as players see it)", Preview});
 
 }  // namespace
 

@@ -11,8 +11,7 @@
 
 namespace launcher::ui {
 
-TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title,
-                                                   TuClientApp* controller)
+TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title, TuClientApp* controller)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       controller_(controller) {
     setObjectName("TSplashForm_Login_VeskM2");
@@ -25,7 +24,8 @@ TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title,
     }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) BringLauncherToFront();
+                if (state == Qt::ApplicationActive)
+                    BringLauncherToFront();
             });
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &TSplashForm_Login_VeskM2::TimerTimer);
@@ -38,13 +38,15 @@ void TSplashForm_Login_VeskM2::SetMainForm(TMainForm* form) {
 }
 
 void TSplashForm_Login_VeskM2::AlginMainForm() {
-    if (following_ || !main_form_ || !main_form_->SkinLoaded()) return;
+    if (following_ || !main_form_ || !main_form_->SkinLoaded())
+        return;
     main_form_->move(pos());
     main_form_->raise();
 }
 
 void TSplashForm_Login_VeskM2::FollowMainForm() {
-    if (!main_form_) return;
+    if (!main_form_)
+        return;
     following_ = true;  // our own move must not push the launcher window back
     setGeometry(main_form_->geometry());
     following_ = false;
@@ -52,7 +54,8 @@ void TSplashForm_Login_VeskM2::FollowMainForm() {
 }
 
 void TSplashForm_Login_VeskM2::UpdateForm() {
-    if (!true_color_) return;
+    if (!true_color_)
+        return;
     ShapeToImages();
     update();
 }
@@ -60,7 +63,8 @@ void TSplashForm_Login_VeskM2::UpdateForm() {
 // Without a compositing window manager the window system shows transparent pixels as black;
 // cutting the window to its drawn pixels keeps its outline right there too.
 void TSplashForm_Login_VeskM2::ShapeToImages() {
-    if (QGuiApplication::platformName() == "offscreen" || size().isEmpty()) return;
+    if (QGuiApplication::platformName() == "offscreen" || size().isEmpty())
+        return;
     QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {
@@ -76,25 +80,30 @@ void TSplashForm_Login_VeskM2::ShapeToImages() {
                 continue;
             }
             const int start = x;
-            while (x < drawn.width() && qAlpha(line[x]) > 0) ++x;
+            while (x < drawn.width() && qAlpha(line[x]) > 0)
+                ++x;
             shape += QRect(start, y, x - start, 1);
         }
     }
-    if (shape.isEmpty()) return clearMask();
+    if (shape.isEmpty())
+        return clearMask();
     setMask(shape);
 }
 
 void TSplashForm_Login_VeskM2::BringLauncherToFront() {
     AlginMainForm();
-    if (main_form_ && main_form_->isVisible()) main_form_->raise();
+    if (main_form_ && main_form_->isVisible())
+        main_form_->raise();
     for (const QPointer<QWidget>& dialog : front_dialogs_) {
-        if (dialog && dialog->isVisible()) dialog->raise();
+        if (dialog && dialog->isVisible())
+            dialog->raise();
     }
 }
 
 void TSplashForm_Login_VeskM2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (main_form_) main_form_->show();
+    if (main_form_)
+        main_form_->show();
     AlginMainForm();
 }
 
@@ -113,11 +122,13 @@ void TSplashForm_Login_VeskM2::mousePressEvent(QMouseEvent* event) {
 }
 
 void TSplashForm_Login_VeskM2::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - drag_offset_);
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - drag_offset_);
 }
 
 void TSplashForm_Login_VeskM2::paintEvent(QPaintEvent*) {
-    if (!true_color_ || !main_form_) return;
+    if (!true_color_ || !main_form_)
+        return;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
@@ -126,17 +137,21 @@ void TSplashForm_Login_VeskM2::paintEvent(QPaintEvent*) {
 }
 
 void TSplashForm_Login_VeskM2::PaintImages(QPainter& painter) const {
-    if (!true_color_ || !main_form_) return;
+    if (!true_color_ || !main_form_)
+        return;
     for (QObject* child : main_form_->children()) {
         const auto* image = qobject_cast<TuImage*>(child);
-        if (!image || SkinTag(*image) != kBackdropImageTag) continue;
+        if (!image || SkinTag(*image) != kBackdropImageTag)
+            continue;
         const QPixmap picture = image->Picture();
-        if (!picture.isNull()) painter.drawPixmap(image->pos(), picture);
+        if (!picture.isNull())
+            painter.drawPixmap(image->pos(), picture);
     }
 }
 
 void TSplashForm_Login_VeskM2::TimerTimer() {
-    if (controller_ && controller_->TakeConnectPending()) controller_->ConnectSelectedServer();
+    if (controller_ && controller_->TakeConnectPending())
+        controller_->ConnectSelectedServer();
 }
 
 }  // namespace launcher::ui

@@ -15,23 +15,30 @@ constexpr int kServerRole = Qt::UserRole + 1;
 
 std::optional<Qt::Alignment> HorizontalAlignment(const skin::Value& value) {
     const std::optional<QString> name = SkinIdent(value);
-    if (name == "taLeftJustify") return Qt::AlignLeft;
-    if (name == "taCenter") return Qt::AlignHCenter;
-    if (name == "taRightJustify") return Qt::AlignRight;
+    if (name == "taLeftJustify")
+        return Qt::AlignLeft;
+    if (name == "taCenter")
+        return Qt::AlignHCenter;
+    if (name == "taRightJustify")
+        return Qt::AlignRight;
     return std::nullopt;
 }
 
 std::optional<Qt::Alignment> VerticalAlignment(const skin::Value& value) {
     const std::optional<QString> name = SkinIdent(value);
-    if (name == "tlTop") return Qt::AlignTop;
-    if (name == "tlCenter") return Qt::AlignVCenter;
-    if (name == "tlBottom") return Qt::AlignBottom;
+    if (name == "tlTop")
+        return Qt::AlignTop;
+    if (name == "tlCenter")
+        return Qt::AlignVCenter;
+    if (name == "tlBottom")
+        return Qt::AlignBottom;
     return std::nullopt;
 }
 
 bool SetFlag(bool& flag, const skin::Value& value) {
     const std::optional<bool> on = SkinBool(value);
-    if (on) flag = *on;
+    if (on)
+        flag = *on;
     return on.has_value();
 }
 
@@ -39,15 +46,16 @@ bool SetFlag(bool& flag, const skin::Value& value) {
 bool SetCaption(const std::function<void(const QString&)>& set, const skin::Value& value,
                 const SkinContext& context) {
     const std::optional<QString> text = SkinText(value, context);
-    if (text) set(*text);
+    if (text)
+        set(*text);
     return text.has_value();
 }
 
 class ServerTreeDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const QColor colour = TuTreeView::NodeColour(index);
@@ -55,14 +63,19 @@ protected:
             option->palette.setColor(QPalette::Text, colour);
             option->palette.setColor(QPalette::HighlightedText, colour);
         }
-        if (option->state & QStyle::State_Selected) option->font.setBold(true);
+        if (option->state & QStyle::State_Selected)
+            option->font.setBold(true);
     }
 };
 
 }  // namespace
 
-IuApplication* Application() { return g_application; }
-void SetApplication(IuApplication* application) { g_application = application; }
+IuApplication* Application() {
+    return g_application;
+}
+void SetApplication(IuApplication* application) {
+    g_application = application;
+}
 
 TuLable::TuLable(QWidget* parent) : DragsWindow<QLabel>(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,22 +89,25 @@ bool TuLable::SetPublished(std::string_view name, const skin::Value& value,
     }
     if (name == "Transparent") {
         const std::optional<bool> on = SkinBool(value);
-        if (on) setAutoFillBackground(!*on);
+        if (on)
+            setAutoFillBackground(!*on);
         return on.has_value();
     }
     if (name == "Alignment" || name == "Layout") {
         const bool horizontal = name == "Alignment";
         const std::optional<Qt::Alignment> part =
             horizontal ? HorizontalAlignment(value) : VerticalAlignment(value);
-        if (!part) return false;
-        const Qt::Alignment keep = alignment() & (horizontal ? Qt::AlignVertical_Mask
-                                                             : Qt::AlignHorizontal_Mask);
+        if (!part)
+            return false;
+        const Qt::Alignment keep =
+            alignment() & (horizontal ? Qt::AlignVertical_Mask : Qt::AlignHorizontal_Mask);
         setAlignment(keep | *part);
         return true;
     }
     if (name == "WordWrap") {
         const std::optional<bool> on = SkinBool(value);
-        if (on) setWordWrap(*on);
+        if (on)
+            setWordWrap(*on);
         return on.has_value();
     }
     return SetCommonProperty(*this, name, value, context);
@@ -106,7 +122,9 @@ TuInfLable::TuInfLable(QWidget* parent) : TuLable(parent) {
     setPalette(p);
 }
 
-TuImage::TuImage(QWidget* parent) : DragsWindow<QWidget>(parent) { resize(105, 105); }
+TuImage::TuImage(QWidget* parent) : DragsWindow<QWidget>(parent) {
+    resize(105, 105);
+}
 
 TuImage::~TuImage() = default;
 
@@ -116,13 +134,19 @@ bool TuImage::SetPublished(std::string_view name, const skin::Value& value,
         const std::optional<QByteArray> bytes = SkinImageBytes(value);
         return bytes && SetPicture(*bytes);
     }
-    if (name == "Stretch") return SetFlag(stretch_, value);
-    if (name == "Center") return SetFlag(center_, value);
-    if (name == "Proportional") return SetFlag(proportional_, value);
-    if (name == "Transparent") return SkinBool(value).has_value();
+    if (name == "Stretch")
+        return SetFlag(stretch_, value);
+    if (name == "Center")
+        return SetFlag(center_, value);
+    if (name == "Proportional")
+        return SetFlag(proportional_, value);
+    if (name == "Transparent")
+        return SkinBool(value).has_value();
     if (name == "AutoSize") {
-        if (!SetFlag(auto_size_, value)) return false;
-        if (auto_size_ && !Picture().isNull()) resize(Picture().size());
+        if (!SetFlag(auto_size_, value))
+            return false;
+        if (auto_size_ && !Picture().isNull())
+            resize(Picture().size());
         return true;
     }
     return SetCommonProperty(*this, name, value, context);
@@ -145,30 +169,37 @@ bool TuImage::SetPicture(const QByteArray& bytes) {
     }
     if (!movie_) {
         still_ = DecodePicture(bytes);
-        if (still_.isNull()) return false;
+        if (still_.isNull())
+            return false;
     }
-    if (auto_size_) resize(Picture().size());
+    if (auto_size_)
+        resize(Picture().size());
     update();
     return true;
 }
 
-QPixmap TuImage::Picture() const { return movie_ ? movie_->currentPixmap() : still_; }
+QPixmap TuImage::Picture() const {
+    return movie_ ? movie_->currentPixmap() : still_;
+}
 
 QRect TuImage::PictureRect(QSize picture) const {
     if (stretch_) {
-        if (!proportional_) return rect();
+        if (!proportional_)
+            return rect();
         picture.scale(size(), Qt::KeepAspectRatio);
     } else if (proportional_ && (picture.width() > width() || picture.height() > height())) {
         picture.scale(size(), Qt::KeepAspectRatio);
     }
     QRect target(QPoint(0, 0), picture);
-    if (center_) target.moveCenter(rect().center());
+    if (center_)
+        target.moveCenter(rect().center());
     return target;
 }
 
 void TuImage::paintEvent(QPaintEvent*) {
     const QPixmap picture = Picture();
-    if (picture.isNull()) return;
+    if (picture.isNull())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(PictureRect(picture.size()), picture);
@@ -192,10 +223,12 @@ bool TuTreeView::SetPublished(std::string_view name, const skin::Value& value,
 }
 
 QColor TuTreeView::NodeColour(const QModelIndex& index) {
-    if (!index.parent().isValid()) return QColor(255, 255, 0);
+    if (!index.parent().isValid())
+        return QColor(255, 255, 0);
     const auto* server =
         static_cast<const catalogue::TServerItem*>(index.data(kServerRole).value<void*>());
-    if (!server) return QColor();
+    if (!server)
+        return QColor();
     return server->Active ? QColor(0, 255, 0) : QColor(255, 0, 0);
 }
 
@@ -204,11 +237,14 @@ void TuTreeView::SetServer(QTreeWidgetItem* node, catalogue::TServerItem* server
 }
 
 catalogue::TServerItem* TuTreeView::ServerOf(const QTreeWidgetItem* node) {
-    if (!node) return nullptr;
+    if (!node)
+        return nullptr;
     return static_cast<catalogue::TServerItem*>(node->data(0, kServerRole).value<void*>());
 }
 
-catalogue::TServerItem* TuTreeView::SelectedServer() const { return ServerOf(currentItem()); }
+catalogue::TServerItem* TuTreeView::SelectedServer() const {
+    return ServerOf(currentItem());
+}
 
 void TuTreeView::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
@@ -218,7 +254,8 @@ void TuTreeView::mousePressEvent(QMouseEvent* event) {
 QItemSelectionModel::SelectionFlags TuTreeView::selectionCommand(const QModelIndex& index,
                                                                  const QEvent* event) const {
     // Only the user's changes are refused; the controller still selects the default server.
-    if (event && selection_allowed_ && !selection_allowed_()) return QItemSelectionModel::NoUpdate;
+    if (event && selection_allowed_ && !selection_allowed_())
+        return QItemSelectionModel::NoUpdate;
     return QTreeWidget::selectionCommand(index, event);
 }
 
@@ -238,14 +275,16 @@ TuResolutionCombobox::TuResolutionCombobox(QWidget* parent) : QComboBox(parent) 
 bool TuResolutionCombobox::SetPublished(std::string_view name, const skin::Value& value,
                                         const SkinContext& context) {
     if (name == "Ctl3D") {
-        if (!SetFlag(ctl3d_, value)) return false;
+        if (!SetFlag(ctl3d_, value))
+            return false;
         update();
         return true;
     }
     if (name == "ButtonPicture.Data" || name == "ButtonPicture") {
         const std::optional<QByteArray> bytes = SkinImageBytes(value);
         const QPixmap picture = bytes ? DecodePicture(*bytes) : QPixmap();
-        if (picture.isNull()) return false;
+        if (picture.isNull())
+            return false;
         SetButtonPicture(picture);
         return true;
     }
@@ -259,7 +298,8 @@ void TuResolutionCombobox::SetButtonPicture(const QPixmap& picture) {
 
 void TuResolutionCombobox::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);
-    if (ctl3d_) return;
+    if (ctl3d_)
+        return;
     QPainter painter(this);
     painter.setPen(QPen(QColor(127, 157, 185), 1));
     painter.setBrush(Qt::NoBrush);
@@ -270,7 +310,9 @@ void TuResolutionCombobox::paintEvent(QPaintEvent* event) {
     }
 }
 
-TuEdit::TuEdit(QWidget* parent) : QLineEdit(parent) { resize(121, 21); }
+TuEdit::TuEdit(QWidget* parent) : QLineEdit(parent) {
+    resize(121, 21);
+}
 
 bool TuEdit::SetPublished(std::string_view name, const skin::Value& value,
                           const SkinContext& context) {
@@ -279,13 +321,15 @@ bool TuEdit::SetPublished(std::string_view name, const skin::Value& value,
     }
     if (name == "MaxLength") {
         const std::optional<int> length = SkinInt(value);
-        if (!length || *length < 0) return false;
+        if (!length || *length < 0)
+            return false;
         setMaxLength(*length == 0 ? 32767 : *length);
         return true;
     }
     if (name == "BorderStyle") {
         const std::optional<QString> style = SkinIdent(value);
-        if (style != "bsNone" && style != "bsSingle") return false;
+        if (style != "bsNone" && style != "bsSingle")
+            return false;
         setFrame(style == "bsSingle");
         return true;
     }
@@ -311,19 +355,23 @@ bool TuProgressBar::SetPublished(std::string_view name, const skin::Value& value
                                                : nullptr;
     if (colour) {
         const std::optional<QColor> read = SkinColour(value);
-        if (read) *colour = *read;
+        if (read)
+            *colour = *read;
         update();
         return read.has_value();
     }
-    if (name == "Transparent") return SetFlag(transparent_, value);
-    if (name == "Style" || name == "Colors") return true;  // drawn flat in any style
+    if (name == "Transparent")
+        return SetFlag(transparent_, value);
+    if (name == "Style" || name == "Colors")
+        return true;  // drawn flat in any style
     return SetCommonProperty(*this, name, value, context);
 }
 
 void TuProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
-    if (!transparent_ && background_.isValid()) painter.fillRect(inner, background_);
+    if (!transparent_ && background_.isValid())
+        painter.fillRect(inner, background_);
     const qint64 span = qint64(maximum()) - minimum();
     if (span > 0 && bar_.isValid()) {
         const qint64 done = std::clamp<qint64>(qint64(value()) - minimum(), 0, span);

@@ -31,7 +31,7 @@ void SetApplication(IuApplication* application);
 // A caption on the window: no automatic sizing, transparent; a press drags the window.
 class TuLable : public DragsWindow<QLabel>, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuLable(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
@@ -40,7 +40,7 @@ public:
 // Status label: opaque and black; every one in the launcher window shows the status lines.
 class TuInfLable : public TuLable {
     Q_OBJECT
-public:
+  public:
     explicit TuInfLable(QWidget* parent = nullptr);
 };
 
@@ -48,7 +48,7 @@ public:
 // drags the window. Images tagged for the backdrop are hidden and drawn by the backdrop.
 class TuImage : public DragsWindow<QWidget>, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuImage(QWidget* parent = nullptr);
     ~TuImage() override;
     bool SetPublished(std::string_view name, const skin::Value& value,
@@ -60,10 +60,10 @@ public:
     QPixmap Picture() const;
     bool IsAnimated() const { return movie_ != nullptr; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QRect PictureRect(QSize picture) const;
 
     QPixmap still_;
@@ -79,7 +79,7 @@ private:
 // drawn yellow, servers lime while active and red otherwise, the selected node bold.
 class TuTreeView : public QTreeWidget, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuTreeView(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
@@ -91,25 +91,27 @@ public:
     static catalogue::TServerItem* ServerOf(const QTreeWidgetItem* node);
     catalogue::TServerItem* SelectedServer() const;
     // While `allowed` answers false, the user cannot change the selection.
-    void SetSelectionGuard(std::function<bool()> allowed) { selection_allowed_ = std::move(allowed); }
+    void SetSelectionGuard(std::function<bool()> allowed) {
+        selection_allowed_ = std::move(allowed);
+    }
 
-signals:
+  signals:
     // A mouse button went down at this point of the tree.
     void Pressed(const QPoint& position);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
-private:
+  private:
     std::function<bool()> selection_allowed_;
 };
 
 // A combo box whose entries may carry a server; the launcher itself puts none in it.
 class TuServerCombobox : public QComboBox, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuServerCombobox(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
@@ -120,24 +122,24 @@ public:
 // `ButtonPicture` in the drop-down strip.
 class TuResolutionCombobox : public QComboBox, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuResolutionCombobox(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
     void SetButtonPicture(const QPixmap& picture);
     bool Ctl3D() const { return ctl3d_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool ctl3d_ = true;
     QPixmap button_picture_;
 };
 
 class TuEdit : public QLineEdit, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuEdit(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
@@ -145,14 +147,14 @@ public:
 
 class TuIDEdit : public TuEdit {
     Q_OBJECT
-public:
+  public:
     using TuEdit::TuEdit;
 };
 
 // Shows "*" for every character.
 class TuPWEdit : public TuEdit {
     Q_OBJECT
-public:
+  public:
     explicit TuPWEdit(QWidget* parent = nullptr);
 };
 
@@ -160,15 +162,15 @@ public:
 // frame; `Transparent` leaves the background unpainted.
 class TuProgressBar : public QProgressBar, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuProgressBar(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor background_{32, 26, 20};
     QColor bar_{214, 160, 56};
     QColor border_{120, 90, 50};
@@ -178,20 +180,20 @@ private:
 // Progress of the current file and of the whole run (package pipeline, update items).
 class TuCurProgressBar : public TuProgressBar {
     Q_OBJECT
-public:
+  public:
     using TuProgressBar::TuProgressBar;
 };
 
 class TuAllProgressBar : public TuProgressBar {
     Q_OBJECT
-public:
+  public:
     using TuProgressBar::TuProgressBar;
 };
 
 // The phone-code button of the account dialogs; its countdown is the controller's.
 class TuPhoneBtn : public QPushButton, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     using QPushButton::QPushButton;
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
@@ -201,7 +203,7 @@ public:
 // surface does.
 class TuPanelForm : public DragsWindow<QWidget>, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuPanelForm(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;

@@ -10,10 +10,10 @@ namespace launcher::ui {
 namespace {
 
 class BuiltInBackground : public TuPanelForm {
-public:
+  public:
     using TuPanelForm::TuPanelForm;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QLinearGradient gradient(0, 0, 0, height());

@@ -15,14 +15,16 @@ namespace {
 // name the same picture.
 std::string_view PictureName(std::string_view name) {
     constexpr std::string_view kData = ".Data";
-    if (name.ends_with(kData)) name.remove_suffix(kData.size());
+    if (name.ends_with(kData))
+        name.remove_suffix(kData.size());
     return name;
 }
 
 bool LoadPicture(QPixmap& target, const skin::Value& value) {
     const std::optional<QByteArray> bytes = SkinImageBytes(value);
     const QPixmap picture = bytes ? DecodePicture(*bytes) : QPixmap();
-    if (picture.isNull()) return false;
+    if (picture.isNull())
+        return false;
     target = picture;
     return true;
 }
@@ -30,13 +32,16 @@ bool LoadPicture(QPixmap& target, const skin::Value& value) {
 // Runs a controller call from a click; a failure must not leave the button disabled.
 void RunGuarded(QWidget& button, bool guard, const std::function<void(IuApplication&)>& call) {
     IuApplication* application = Application();
-    if (guard) button.setEnabled(false);
+    if (guard)
+        button.setEnabled(false);
     try {
-        if (application) call(*application);
+        if (application)
+            call(*application);
     } catch (const std::exception&) {
         // The controller reports its own failures.
     }
-    if (guard) button.setEnabled(true);
+    if (guard)
+        button.setEnabled(true);
 }
 
 }  // namespace
@@ -49,22 +54,30 @@ TuImageButton::TuImageButton(QWidget* parent) : QAbstractButton(parent) {
 bool TuImageButton::SetPublished(std::string_view name, const skin::Value& value,
                                  const SkinContext& context) {
     const std::string_view picture = PictureName(name);
-    if (picture == "Picture") return LoadPicture(normal_, value);
-    if (picture == "PictureHot") return LoadPicture(hot_, value);
-    if (picture == "PictureDown") return LoadPicture(down_, value);
-    if (picture == "PictureDisabled") return LoadPicture(disabled_, value);
+    if (picture == "Picture")
+        return LoadPicture(normal_, value);
+    if (picture == "PictureHot")
+        return LoadPicture(hot_, value);
+    if (picture == "PictureDown")
+        return LoadPicture(down_, value);
+    if (picture == "PictureDisabled")
+        return LoadPicture(disabled_, value);
     if (name == "Caption") {
         const std::optional<QString> caption = SkinText(value, context);
-        if (caption) setText(*caption);
+        if (caption)
+            setText(*caption);
         return caption.has_value();
     }
     return SetCommonProperty(*this, name, value, context);
 }
 
 const QPixmap& TuImageButton::CurrentPicture() const {
-    if (!isEnabled()) return disabled_.isNull() ? normal_ : disabled_;
-    if (isDown()) return !down_.isNull() ? down_ : !hot_.isNull() ? hot_ : normal_;
-    if (underMouse() && !hot_.isNull()) return hot_;
+    if (!isEnabled())
+        return disabled_.isNull() ? normal_ : disabled_;
+    if (isDown())
+        return !down_.isNull() ? down_ : !hot_.isNull() ? hot_ : normal_;
+    if (underMouse() && !hot_.isNull())
+        return hot_;
     return normal_;
 }
 
@@ -72,9 +85,11 @@ void TuImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap& picture = CurrentPicture();
-    if (picture.isNull()) return PaintPlain(painter);
+    if (picture.isNull())
+        return PaintPlain(painter);
     // A disabled button without a picture of its own is shown faded.
-    if (!isEnabled() && disabled_.isNull()) painter.setOpacity(0.45);
+    if (!isEnabled() && disabled_.isNull())
+        painter.setOpacity(0.45);
     painter.drawPixmap(rect(), picture);
     if (!text().isEmpty()) {
         painter.setPen(palette().color(QPalette::ButtonText));
@@ -131,14 +146,16 @@ bool TuURLButton::SetPublished(std::string_view name, const skin::Value& value,
                                const SkinContext& context) {
     if (name == "URL") {
         const std::optional<QString> url = SkinText(value, context);
-        if (url) url_ = *url;
+        if (url)
+            url_ = *url;
         return url.has_value();
     }
     if (name == "URLKind") {
         const std::optional<QString> kind = SkinIdent(value);
         static const QStringList kinds = {"ukCustom", "ukHomePage", "ukPayPage", "ukContactPage"};
         const qsizetype index = kind ? kinds.indexOf(*kind) : -1;
-        if (index < 0) return false;
+        if (index < 0)
+            return false;
         kind_ = static_cast<TuURLKind>(index);
         return true;
     }
@@ -152,7 +169,8 @@ void TuURLButton::Run() {
 TuMinimizeButton::TuMinimizeButton(QWidget* parent) : TuImageButton(parent) {
     connect(this, &QAbstractButton::clicked, this, [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible()) window->showMinimized();
+            if (window->isVisible())
+                window->showMinimized();
         }
     });
 }
@@ -176,22 +194,26 @@ bool TCheckImageButton::SetPublished(std::string_view name, const skin::Value& v
                                      const SkinContext& context) {
     if (name == "Check") {
         const std::optional<bool> check = SkinBool(value);
-        if (check) setChecked(*check);
+        if (check)
+            setChecked(*check);
         return check.has_value();
     }
     const std::string_view picture = PictureName(name);
-    if (picture == "PictureHot" || picture == "PictureDown") return false;
+    if (picture == "PictureHot" || picture == "PictureDown")
+        return false;
     return TuImageButton::SetPublished(name, value, context);
 }
 
 const QPixmap& TCheckImageButton::CurrentPicture() const {
-    if ((!isEnabled() || !isChecked()) && !disabled_.isNull()) return disabled_;
+    if ((!isEnabled() || !isChecked()) && !disabled_.isNull())
+        return disabled_;
     return normal_;
 }
 
 TLoginExchange::TLoginExchange(QWidget* parent) : TCheckImageButton(parent) {
     connect(this, &QAbstractButton::clicked, this, [] {
-        if (IuApplication* application = Application()) application->SetLoginPasswd();
+        if (IuApplication* application = Application())
+            application->SetLoginPasswd();
     });
 }
 

@@ -13,14 +13,14 @@ namespace launcher::ui {
 
 class TuImageButton : public QAbstractButton, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuImageButton(QWidget* parent = nullptr);
 
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
     bool HasPictures() const { return !normal_.isNull(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -38,10 +38,10 @@ protected:
 // runs, so a second click cannot start it twice, and enabled again even when the call fails.
 class TuCommandButton : public TuImageButton {
     Q_OBJECT
-public:
+  public:
     TuCommandButton(void (IuApplication::*command)(), bool guard, QWidget* parent);
 
-private:
+  private:
     void Run();
     void (IuApplication::*command_)();
     bool guard_;
@@ -49,49 +49,49 @@ private:
 
 class TuStartBtton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuStartBtton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::StartGame, true, parent) {}
 };
 
 class TuConfigButton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuConfigButton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::ShowGameSetting, false, parent) {}
 };
 
 class TuRegisterButton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuRegisterButton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::ShowNewAccount, false, parent) {}
 };
 
 class TuChangePassButton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuChangePassButton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::ShowChangePassword, false, parent) {}
 };
 
 class TuGetBackPassButton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuGetBackPassButton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::ShowGetBackPassword, false, parent) {}
 };
 
 class TuRepairButton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuRepairButton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::Repair, false, parent) {}
 };
 
 class TuResolutionButton : public TuCommandButton {
     Q_OBJECT
-public:
+  public:
     explicit TuResolutionButton(QWidget* parent = nullptr)
         : TuCommandButton(&IuApplication::DropDownResolution, false, parent) {}
 };
@@ -101,14 +101,14 @@ enum class TuURLKind { ukCustom = 0, ukHomePage = 1, ukPayPage = 2, ukContactPag
 // Opens its own address; disabled while the call runs.
 class TuURLButton : public TuImageButton {
     Q_OBJECT
-public:
+  public:
     explicit TuURLButton(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
     const QString& URL() const { return url_; }
     TuURLKind URLKind() const { return kind_; }
 
-private:
+  private:
     void Run();
     QString url_;
     TuURLKind kind_ = TuURLKind::ukCustom;
@@ -117,33 +117,33 @@ private:
 // Minimises every window of the launcher; needs no controller.
 class TuMinimizeButton : public TuImageButton {
     Q_OBJECT
-public:
+  public:
     explicit TuMinimizeButton(QWidget* parent = nullptr);
 };
 
 // Asks the controller to close; without one it closes the window that holds it.
 class TuCloseButton : public TuImageButton {
     Q_OBJECT
-public:
+  public:
     explicit TuCloseButton(QWidget* parent = nullptr);
 };
 
 // A two-state image button: `Picture` while checked, `PictureDisabled` while not (or disabled).
 class TCheckImageButton : public TuImageButton {
     Q_OBJECT
-public:
+  public:
     explicit TCheckImageButton(QWidget* parent = nullptr);
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
 
-protected:
+  protected:
     const QPixmap& CurrentPicture() const override;
 };
 
 // The login-mode switch: a click toggles `Check`, then tells the controller.
 class TLoginExchange : public TCheckImageButton {
     Q_OBJECT
-public:
+  public:
     explicit TLoginExchange(QWidget* parent = nullptr);
 };
 

@@ -30,7 +30,8 @@ bool IsExactly(const QWidget* widget) {
 }
 
 Bytes ReadSkinBytes(const SkinSource& source) {
-    if (source.offset < 0 || source.size < 0) throw FormatError("skin position is negative");
+    if (source.offset < 0 || source.size < 0)
+        throw FormatError("skin position is negative");
     const config::DiskFileBytes file(source.file.string());
     return file.ReadAt(source.offset, static_cast<std::size_t>(source.size));
 }
@@ -70,7 +71,8 @@ SkinOutcome TMainForm::LoadFromSkinData(const SkinSource& source, bool true_colo
 SkinOutcome TMainForm::BuildFromSkin(const SkinSource& source) {
     try {
         const skin::ReadResult read = skin::ReadSkinBlock(ReadSkinBytes(source), source.password);
-        if (!read.root.name.empty()) setObjectName(QString::fromStdString(read.root.name));
+        if (!read.root.name.empty())
+            setObjectName(QString::fromStdString(read.root.name));
         created_ = BuildSkinControls(read.root, *this, *this, source.context);
     } catch (const std::exception&) {
         return SkinOutcome::kUnreadable;
@@ -80,7 +82,8 @@ SkinOutcome TMainForm::BuildFromSkin(const SkinSource& source) {
 }
 
 void TMainForm::ResetToBuiltIn() {
-    for (const CreatedControl& control : created_) delete control.widget;
+    for (const CreatedControl& control : created_)
+        delete control.widget;
     created_.clear();
     colour_ = transparent_colour_value_ = ButtonFace();
     transparent_colour_ = true;
@@ -88,7 +91,9 @@ void TMainForm::ResetToBuiltIn() {
     resize(kWidth, kHeight);
 }
 
-void TMainForm::BuildDefaultLayout(const QString& title) { BuildBuiltInLayout(*this, title); }
+void TMainForm::BuildDefaultLayout(const QString& title) {
+    BuildBuiltInLayout(*this, title);
+}
 
 bool TMainForm::BareIsTransparent() const {
     return transparent_colour_ && colour_ == transparent_colour_value_;
@@ -130,64 +135,81 @@ void TMainForm::CentreOnScreen() {
 // Bare see-through parts pass the mouse to the backdrop beneath, as a colour key does, and
 // show nothing even where the window system cannot blend.
 void TMainForm::UpdateInputMask() {
-    if (QGuiApplication::platformName() == "offscreen") return;  // it has no window shapes
-    if (!BareIsTransparent()) return clearMask();
+    if (QGuiApplication::platformName() == "offscreen")
+        return;  // it has no window shapes
+    if (!BareIsTransparent())
+        return clearMask();
     QRegion region;
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget->isVisibleTo(this)) region += widget->geometry();
+        if (widget && widget->isVisibleTo(this))
+            region += widget->geometry();
     }
-    if (region.isEmpty()) return clearMask();
+    if (region.isEmpty())
+        return clearMask();
     setMask(region);
 }
 
 bool TMainForm::SetPublished(std::string_view name, const skin::Value& value,
                              const SkinContext& context) {
-    if (name == "Left" || name == "Top" || name == "Position") return true;  // always centred
+    if (name == "Left" || name == "Top" || name == "Position")
+        return true;  // always centred
     if (name == "Caption") {
         const std::optional<QString> caption = SkinText(value, context);
-        if (caption) setWindowTitle(*caption);
+        if (caption)
+            setWindowTitle(*caption);
         return caption.has_value();
     }
     if (name == "Color" || name == "TransparentColorValue") {
         const std::optional<QColor> colour = SkinColour(value);
-        if (!colour) return false;
+        if (!colour)
+            return false;
         (name == "Color" ? colour_ : transparent_colour_value_) = *colour;
         return true;
     }
     if (name == "TransparentColor") {
         const std::optional<bool> on = SkinBool(value);
-        if (on) transparent_colour_ = *on;
+        if (on)
+            transparent_colour_ = *on;
         return on.has_value();
     }
     if (name == "AlphaBlendValue" || name == "AlphaBlend") {
         const std::optional<int> alpha = SkinInt(value);
-        if (name == "AlphaBlendValue" && alpha) setWindowOpacity(std::clamp(*alpha, 0, 255) / 255.0);
+        if (name == "AlphaBlendValue" && alpha)
+            setWindowOpacity(std::clamp(*alpha, 0, 255) / 255.0);
         return name == "AlphaBlend" ? SkinBool(value).has_value() : alpha.has_value();
     }
     if (name == "BorderStyle") {
         const std::optional<QString> style = SkinIdent(value);
-        if (!style || !style->startsWith("bs")) return false;
+        if (!style || !style->startsWith("bs"))
+            return false;
         setWindowFlag(Qt::FramelessWindowHint, *style == "bsNone");
         return true;
     }
-    if (name == "EmbeddedFiles") return value.kind == skin::ValueKind::vaCollection;
-    if (name == "Visible" || name == "Enabled") return SkinBool(value).has_value();
+    if (name == "EmbeddedFiles")
+        return value.kind == skin::ValueKind::vaCollection;
+    if (name == "Visible" || name == "Enabled")
+        return SkinBool(value).has_value();
     return SetCommonProperty(*this, name, value, context);
 }
 
-void TMainForm::SetBackdrop(TSplashForm_Login_VeskM2* backdrop) { backdrop_ = backdrop; }
+void TMainForm::SetBackdrop(TSplashForm_Login_VeskM2* backdrop) {
+    backdrop_ = backdrop;
+}
 
 QImage TMainForm::ComposedPicture() const {
     QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(QColor(43, 58, 74));  // a plain desktop behind the launcher
     QPainter painter(&picture);
-    if (backdrop_) backdrop_->PaintImages(painter);
-    if (!BareIsTransparent()) painter.fillRect(rect(), colour_);
+    if (backdrop_)
+        backdrop_->PaintImages(painter);
+    if (!BareIsTransparent())
+        painter.fillRect(rect(), colour_);
     // Child by child: rendering the whole window would shift it by its input mask.
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget->isVisibleTo(this)) widget->render(&painter, widget->pos());
+        if (widget && widget->isVisibleTo(this))
+            widget->render(&painter, widget->pos());
     }
     return picture;
 }
@@ -197,7 +219,8 @@ void TMainForm::paintEvent(QPaintEvent*) {
         painted_ = true;
         emit FirstPainted();
     }
-    if (BareIsTransparent()) return;
+    if (BareIsTransparent())
+        return;
     QPainter painter(this);
     painter.fillRect(rect(), colour_);
 }

@@ -36,7 +36,7 @@ enum class SkinOutcome {
 
 class TMainForm : public QWidget, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TMainForm(QWidget* parent = nullptr);
 
     // Reads the skin and builds the window (built-in layout when there is no usable skin),
@@ -59,18 +59,18 @@ public:
     // What the player sees: the backdrop's images with the window over them.
     QImage ComposedPicture() const;
 
-signals:
+  signals:
     // The window moved (dragged or placed); the backdrop window follows.
     void DragMoved();
     // The first time the window was painted.
     void FirstPainted();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     SkinOutcome BuildFromSkin(const SkinSource& source);
     void ResetToBuiltIn();
     void BindControls(bool true_color);

@@ -62,26 +62,29 @@ bool IsEventProperty(const skin::Property& property) {
 void ApplyProperties(const skin::Object& object, SkinPublished& target,
                      const SkinContext& context) {
     for (const skin::Property& property : object.properties) {
-        if (IsEventProperty(property)) continue;
+        if (IsEventProperty(property))
+            continue;
         target.SetPublished(property.name, property.value, context);
     }
 }
 
 class Builder {
-public:
+  public:
     Builder(QWidget& window, const SkinContext& context) : window_(window), context_(context) {}
 
     void Children(const skin::Object& object, QWidget& parent) {
-        for (const skin::Object& child : object.children) Child(child, parent);
+        for (const skin::Object& child : object.children)
+            Child(child, parent);
     }
 
     std::vector<CreatedControl> Take() { return std::move(created_); }
 
-private:
+  private:
     void Child(const skin::Object& object, QWidget& parent) {
-        QWidget* control = (object.flags & skin::kFlagInherited) ? Existing(object)
-                                                                 : Create(object, parent);
-        if (!control) return;  // skipped with all its children
+        QWidget* control =
+            (object.flags & skin::kFlagInherited) ? Existing(object) : Create(object, parent);
+        if (!control)
+            return;  // skipped with all its children
         if (auto* published = dynamic_cast<SkinPublished*>(control))
             ApplyProperties(object, *published, context_);
         Children(object, *control);
@@ -89,14 +92,16 @@ private:
 
     QWidget* Create(const skin::Object& object, QWidget& parent) {
         QWidget* control = CreateSkinControl(object.class_name, &parent);
-        if (!control) return nullptr;
+        if (!control)
+            return nullptr;
         control->setObjectName(QString::fromStdString(object.name));
         created_.push_back({QString::fromStdString(object.class_name), control});
         return control;
     }
 
     QWidget* Existing(const skin::Object& object) const {
-        if (object.name.empty()) return nullptr;
+        if (object.name.empty())
+            return nullptr;
         return window_.findChild<QWidget*>(QString::fromStdString(object.name));
     }
 

@@ -18,9 +18,8 @@ void FillSample(TMainForm& form) {
         auto* first = new QTreeWidgetItem(group, {"龙城争霸-畅通"});
         TuTreeView::SetServer(first, &up);
         TuTreeView::SetServer(new QTreeWidgetItem(group, {"比奇风云-维护"}), &down);
-        TuTreeView::SetServer(new QTreeWidgetItem(new QTreeWidgetItem(tree, {"网通专区"}),
-                                                  {"盟重传说-新服"}),
-                              &up);
+        TuTreeView::SetServer(
+            new QTreeWidgetItem(new QTreeWidgetItem(tree, {"网通专区"}), {"盟重传说-新服"}), &up);
         tree->expandAll();
         tree->setCurrentItem(first);
     }

@@ -12,7 +12,7 @@
 namespace launcher::ui {
 
 class SkinPublished {
-public:
+  public:
     virtual ~SkinPublished() = default;
     virtual bool SetPublished(std::string_view name, const skin::Value& value,
                               const SkinContext& context) = 0;

@@ -27,30 +27,60 @@ struct NamedColour {
 };
 
 constexpr NamedColour kColourNames[] = {
-    {"clBlack", 0x000000},       {"clMaroon", 0x000080},      {"clGreen", 0x008000},
-    {"clOlive", 0x008080},       {"clNavy", 0x800000},        {"clPurple", 0x800080},
-    {"clTeal", 0x808000},        {"clGray", 0x808080},        {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},         {"clLime", 0x00FF00},        {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},        {"clFuchsia", 0xFF00FF},     {"clAqua", 0xFFFF00},
-    {"clLtGray", 0xC0C0C0},      {"clDkGray", 0x808080},      {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},  {"clSkyBlue", 0xF0CAA6},     {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},     {"clNone", kNoColour},       {"clDefault", kDefaultColour},
-    {"clScrollBar", kSystemColour + 0},       {"clBackground", kSystemColour + 1},
-    {"clActiveCaption", kSystemColour + 2},   {"clInactiveCaption", kSystemColour + 3},
-    {"clMenu", kSystemColour + 4},            {"clWindow", kSystemColour + 5},
-    {"clWindowFrame", kSystemColour + 6},     {"clMenuText", kSystemColour + 7},
-    {"clWindowText", kSystemColour + 8},      {"clCaptionText", kSystemColour + 9},
-    {"clActiveBorder", kSystemColour + 10},   {"clInactiveBorder", kSystemColour + 11},
-    {"clAppWorkSpace", kSystemColour + 12},   {"clHighlight", kSystemColour + 13},
-    {"clHighlightText", kSystemColour + 14},  {"clBtnFace", kSystemColour + 15},
-    {"clBtnShadow", kSystemColour + 16},      {"clGrayText", kSystemColour + 17},
-    {"clBtnText", kSystemColour + 18},        {"clInactiveCaptionText", kSystemColour + 19},
-    {"clBtnHighlight", kSystemColour + 20},   {"cl3DDkShadow", kSystemColour + 21},
-    {"cl3DLight", kSystemColour + 22},        {"clInfoText", kSystemColour + 23},
-    {"clInfoBk", kSystemColour + 24},         {"clHotLight", kSystemColour + 26},
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clLtGray", 0xC0C0C0},
+    {"clDkGray", 0x808080},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", kNoColour},
+    {"clDefault", kDefaultColour},
+    {"clScrollBar", kSystemColour + 0},
+    {"clBackground", kSystemColour + 1},
+    {"clActiveCaption", kSystemColour + 2},
+    {"clInactiveCaption", kSystemColour + 3},
+    {"clMenu", kSystemColour + 4},
+    {"clWindow", kSystemColour + 5},
+    {"clWindowFrame", kSystemColour + 6},
+    {"clMenuText", kSystemColour + 7},
+    {"clWindowText", kSystemColour + 8},
+    {"clCaptionText", kSystemColour + 9},
+    {"clActiveBorder", kSystemColour + 10},
+    {"clInactiveBorder", kSystemColour + 11},
+    {"clAppWorkSpace", kSystemColour + 12},
+    {"clHighlight", kSystemColour + 13},
+    {"clHighlightText", kSystemColour + 14},
+    {"clBtnFace", kSystemColour + 15},
+    {"clBtnShadow", kSystemColour + 16},
+    {"clGrayText", kSystemColour + 17},
+    {"clBtnText", kSystemColour + 18},
+    {"clInactiveCaptionText", kSystemColour + 19},
+    {"clBtnHighlight", kSystemColour + 20},
+    {"cl3DDkShadow", kSystemColour + 21},
+    {"cl3DLight", kSystemColour + 22},
+    {"clInfoText", kSystemColour + 23},
+    {"clInfoBk", kSystemColour + 24},
+    {"clHotLight", kSystemColour + 26},
     {"clGradientActiveCaption", kSystemColour + 27},
     {"clGradientInactiveCaption", kSystemColour + 28},
-    {"clMenuHighlight", kSystemColour + 29},  {"clMenuBar", kSystemColour + 30},
+    {"clMenuHighlight", kSystemColour + 29},
+    {"clMenuBar", kSystemColour + 30},
 };
 
 struct NamedCursor {
@@ -59,15 +89,24 @@ struct NamedCursor {
 };
 
 constexpr NamedCursor kCursorNames[] = {
-    {"crDefault", Qt::ArrowCursor},     {"crArrow", Qt::ArrowCursor},
-    {"crCross", Qt::CrossCursor},       {"crIBeam", Qt::IBeamCursor},
-    {"crSizeAll", Qt::SizeAllCursor},   {"crSizeNESW", Qt::SizeBDiagCursor},
-    {"crSizeNS", Qt::SizeVerCursor},    {"crSizeNWSE", Qt::SizeFDiagCursor},
-    {"crSizeWE", Qt::SizeHorCursor},    {"crUpArrow", Qt::UpArrowCursor},
-    {"crHourGlass", Qt::WaitCursor},    {"crNo", Qt::ForbiddenCursor},
-    {"crAppStart", Qt::BusyCursor},     {"crHelp", Qt::WhatsThisCursor},
-    {"crHandPoint", Qt::PointingHandCursor}, {"crDrag", Qt::DragMoveCursor},
-    {"crHSplit", Qt::SplitHCursor},     {"crVSplit", Qt::SplitVCursor},
+    {"crDefault", Qt::ArrowCursor},
+    {"crArrow", Qt::ArrowCursor},
+    {"crCross", Qt::CrossCursor},
+    {"crIBeam", Qt::IBeamCursor},
+    {"crSizeAll", Qt::SizeAllCursor},
+    {"crSizeNESW", Qt::SizeBDiagCursor},
+    {"crSizeNS", Qt::SizeVerCursor},
+    {"crSizeNWSE", Qt::SizeFDiagCursor},
+    {"crSizeWE", Qt::SizeHorCursor},
+    {"crUpArrow", Qt::UpArrowCursor},
+    {"crHourGlass", Qt::WaitCursor},
+    {"crNo", Qt::ForbiddenCursor},
+    {"crAppStart", Qt::BusyCursor},
+    {"crHelp", Qt::WhatsThisCursor},
+    {"crHandPoint", Qt::PointingHandCursor},
+    {"crDrag", Qt::DragMoveCursor},
+    {"crHSplit", Qt::SplitHCursor},
+    {"crVSplit", Qt::SplitVCursor},
 };
 
 QByteArray AsByteArray(ByteView bytes) {
@@ -85,25 +124,31 @@ std::optional<int> SkinInt(const skin::Value& value) {
     return static_cast<int>(*number);
 }
 
-std::optional<bool> SkinBool(const skin::Value& value) { return value.AsBool(); }
+std::optional<bool> SkinBool(const skin::Value& value) {
+    return value.AsBool();
+}
 
 std::optional<QString> SkinText(const skin::Value& value, const SkinContext& context) {
     const std::optional<std::string> text = value.AsText(context.codepage);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return QString::fromStdString(*text);
 }
 
 std::optional<QString> SkinIdent(const skin::Value& value) {
-    if (value.kind != skin::ValueKind::vaIdent) return std::nullopt;
+    if (value.kind != skin::ValueKind::vaIdent)
+        return std::nullopt;
     return QString::fromStdString(value.text);
 }
 
 QColor ColourFromNumber(std::int64_t number) {
-    if (number == kNoColour || number == kDefaultColour) return QColor();
+    if (number == kNoColour || number == kDefaultColour)
+        return QColor();
     std::uint32_t bgr = static_cast<std::uint32_t>(number);
     if ((bgr & 0xFF000000u) == 0xFF000000u) {
         const std::uint32_t index = bgr & 0xFFu;
-        if (index >= kSystemColours.size()) return QColor();
+        if (index >= kSystemColours.size())
+            return QColor();
         const std::uint32_t rgb = kSystemColours[index];
         return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     }
@@ -113,15 +158,18 @@ QColor ColourFromNumber(std::int64_t number) {
 std::optional<QColor> SkinColour(const skin::Value& value) {
     if (const std::optional<std::int64_t> number = value.AsInteger())
         return ColourFromNumber(*number);
-    if (value.kind != skin::ValueKind::vaIdent) return std::nullopt;
+    if (value.kind != skin::ValueKind::vaIdent)
+        return std::nullopt;
     for (const NamedColour& colour : kColourNames) {
-        if (value.text == colour.name) return ColourFromNumber(colour.number);
+        if (value.text == colour.name)
+            return ColourFromNumber(colour.number);
     }
     return std::nullopt;
 }
 
 std::optional<QByteArray> SkinImageBytes(const skin::Value& value) {
-    if (value.kind != skin::ValueKind::vaBinary) return std::nullopt;
+    if (value.kind != skin::ValueKind::vaBinary)
+        return std::nullopt;
     if (const std::optional<skin::PictureData> picture = skin::ParsePictureData(value.binary))
         return AsByteArray(picture->image);
     if (skin::DetectImageFormat(value.binary) != skin::ImageFormat::Unknown)
@@ -141,22 +189,29 @@ skin::ImageFormat FormatOf(const QByteArray& bytes) {
 
 QPixmap DecodePicture(const QByteArray& bytes) {
     static const std::pair<skin::ImageFormat, const char*> kDecoders[] = {
-        {skin::ImageFormat::Png, "PNG"}, {skin::ImageFormat::Bmp, "BMP"},
-        {skin::ImageFormat::Jpeg, "JPEG"}, {skin::ImageFormat::Gif, "GIF"}};
+        {skin::ImageFormat::Png, "PNG"},
+        {skin::ImageFormat::Bmp, "BMP"},
+        {skin::ImageFormat::Jpeg, "JPEG"},
+        {skin::ImageFormat::Gif, "GIF"}};
     const skin::ImageFormat format = FormatOf(bytes);
     QPixmap picture;
     for (const auto& [kind, name] : kDecoders) {
-        if (kind == format) picture.loadFromData(bytes, name);
+        if (kind == format)
+            picture.loadFromData(bytes, name);
     }
     return picture;
 }
 
-bool IsGif(const QByteArray& bytes) { return FormatOf(bytes) == skin::ImageFormat::Gif; }
+bool IsGif(const QByteArray& bytes) {
+    return FormatOf(bytes) == skin::ImageFormat::Gif;
+}
 
 std::optional<Qt::CursorShape> SkinCursor(const skin::Value& value) {
-    if (value.kind != skin::ValueKind::vaIdent) return std::nullopt;
+    if (value.kind != skin::ValueKind::vaIdent)
+        return std::nullopt;
     for (const NamedCursor& cursor : kCursorNames) {
-        if (value.text == cursor.name) return cursor.shape;
+        if (value.text == cursor.name)
+            return cursor.shape;
     }
     return std::nullopt;
 }

@@ -19,9 +19,11 @@ QString DecodePage(const QByteArray& body, const QString& content_type) {
     if (at >= 0) {
         QString charset = content_type.mid(at + 8).section(';', 0, 0).trimmed();
         charset.remove('"');
-        if (charset.compare("gb2312", Qt::CaseInsensitive) == 0) charset = "GBK";
+        if (charset.compare("gb2312", Qt::CaseInsensitive) == 0)
+            charset = "GBK";
         QStringDecoder decoder(charset.toUtf8().constData());
-        if (decoder.isValid()) return decoder.decode(body);
+        if (decoder.isValid())
+            return decoder.decode(body);
     }
     return QString::fromUtf8(body);
 }
@@ -35,32 +37,35 @@ TuWebBrowser::TuWebBrowser(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(kDarkScrollBars);
     resize(300, 150);
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
-        Navigate(document()->baseUrl().resolved(link));
-    });
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { Navigate(document()->baseUrl().resolved(link)); });
 }
 
 TuWebBrowser::~TuWebBrowser() {
-    if (pending_) pending_->abort();
+    if (pending_)
+        pending_->abort();
 }
 
 bool TuWebBrowser::SetPublished(std::string_view name, const skin::Value& value,
                                 const SkinContext& context) {
     if (name == "OpenUrl") {
         const std::optional<QString> url = SkinText(value, context);
-        if (url) open_url_ = *url;
+        if (url)
+            open_url_ = *url;
         return url.has_value();
     }
     return SetCommonProperty(*this, name, value, context);
 }
 
 bool TuWebBrowser::Navigate(const QUrl& url) {
-    if (pending_) pending_->abort();
+    if (pending_)
+        pending_->abort();
     if (url.toString() == "about:blank") {
         clear();
         return true;
     }
-    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) return false;
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https"))
+        return false;
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -69,7 +74,8 @@ bool TuWebBrowser::Navigate(const QUrl& url) {
     QNetworkReply* reply = network_->get(request);
     pending_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxPageBytes) reply->abort();
+        if (received > kMaxPageBytes)
+            reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { Finished(reply); });
     return true;
@@ -77,7 +83,8 @@ bool TuWebBrowser::Navigate(const QUrl& url) {
 
 void TuWebBrowser::Finished(QNetworkReply* reply) {
     reply->deleteLater();
-    if (reply != pending_) return;  // replaced by a newer navigation
+    if (reply != pending_)
+        return;  // replaced by a newer navigation
     if (reply->error() != QNetworkReply::NoError) {
         setPlainText(reply->errorString());
         emit PageLoaded(false);

@@ -16,7 +16,7 @@ namespace launcher::ui {
 
 class TuWebBrowser : public QTextBrowser, public SkinPublished {
     Q_OBJECT
-public:
+  public:
     explicit TuWebBrowser(QWidget* parent = nullptr);
     ~TuWebBrowser() override;
     bool SetPublished(std::string_view name, const skin::Value& value,
@@ -27,11 +27,11 @@ public:
     // Only http, https and about:blank are fetched; anything else is refused.
     bool Navigate(const QUrl& url);
 
-signals:
+  signals:
     // The page arrived and is shown (ok), or the fetch failed (the panel shows why).
     void PageLoaded(bool ok);
 
-private:
+  private:
     void Finished(QNetworkReply* reply);
 
     QString open_url_;

@@ -10,13 +10,13 @@
 namespace launcher::ui {
 
 class WindowDrag {
-public:
+  public:
     // Each answers whether it took the event.
     bool Press(QWidget& control, QMouseEvent* event);
     bool Move(QWidget& control, QMouseEvent* event);
     bool Release(QMouseEvent* event);
 
-private:
+  private:
     bool dragging_ = false;
     QPoint offset_;
 };
@@ -24,21 +24,24 @@ private:
 // A control by which the user drags its window.
 template <class Base>
 class DragsWindow : public Base {
-public:
+  public:
     using Base::Base;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (!drag_.Press(*this, event)) Base::mousePressEvent(event);
+        if (!drag_.Press(*this, event))
+            Base::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!drag_.Move(*this, event)) Base::mouseMoveEvent(event);
+        if (!drag_.Move(*this, event))
+            Base::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (!drag_.Release(event)) Base::mouseReleaseEvent(event);
+        if (!drag_.Release(event))
+            Base::mouseReleaseEvent(event);
     }
 
-private:
+  private:
     WindowDrag drag_;
 };
 

@@ -18,19 +18,19 @@ const char kServerList[] = R"({"srvRoot":"example.test","custom":{"hideCopyright
     {"tag":2,"srvid":"21","srvname":"盟重","srvip":"127.0.0.1","port":"7201","state":"4"}]})";
 
 class LauncherEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         root_ = folder_.path() + "/www";
         QDir().mkpath(root_);
-        http_ = std::make_unique<Program>(LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0",
-                                                                   "--root", root_});
+        http_ = std::make_unique<Program>(
+            LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0", "--root", root_});
         const int port = PortOf(http_->WaitForLine("listening on"));
         ASSERT_GT(port, 0);
         base_ = QString("http://127.0.0.1:%1").arg(port);
-        WriteText(root_ + "/mod.json",
-                  R"({"resVer":"1","modData":[{"srvlist":")" + (base_ + "/srvlist.json").toStdString() +
-                      R"(","winURL":""}]})");
+        WriteText(root_ + "/mod.json", R"({"resVer":"1","modData":[{"srvlist":")" +
+                                           (base_ + "/srvlist.json").toStdString() +
+                                           R"(","winURL":""}]})");
         WriteText(root_ + "/srvlist.json", kServerList);
     }
 
@@ -44,7 +44,8 @@ protected:
                               .toStdString());
         const QString packed = folder_.path() + "/" + title;
         QStringList arguments{"pack", "--launcher", LAUNCHER, "--config", config, "-o", packed};
-        if (!skin.isEmpty()) arguments << "--skin" << skin;
+        if (!skin.isEmpty())
+            arguments << "--skin" << skin;
         Program pack(LAUNCHERCTL, arguments);
         EXPECT_EQ(pack.WaitForExit(), 0) << pack.StandardError().toStdString();
         return packed;
@@ -59,19 +60,21 @@ protected:
     GatePeers ServeCatalogueWithGate() {
         GatePeers peers;
         peers.program = std::make_unique<Program>(
-            LAUNCHERCTL,
-            QStringList{"serve", "--http", "127.0.0.1:0", "--root", root_, "--gate", "127.0.0.1:0"});
+            LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0", "--root", root_, "--gate",
+                                     "127.0.0.1:0"});
         const int http_port = PortOf(peers.program->WaitForLine("listening on http://"));
         peers.gate_port = PortOf(peers.program->WaitForLine("listening on gate://"));
         peers.base = QString("http://127.0.0.1:%1").arg(http_port);
         WriteText(root_ + "/mod2.json", R"({"modData":[{"srvlist":")" +
                                             (peers.base + "/srv2.json").toStdString() + R"("}]})");
-        WriteText(root_ + "/srv2.json",
-                  QString(R"({"custom":{},"serverGroup":[{"tag":1,"name":"测试区"}],"serverData":[)"
-                          R"({"tag":1,"srvid":"9","srvname":"没有网关","srvip":"127.0.0.1","port":1,"state":2},)"
-                          R"({"tag":1,"srvid":"8","srvname":"一线天","srvip":"127.0.0.1","port":%1,"state":1}]})")
-                      .arg(peers.gate_port)
-                      .toStdString());
+        WriteText(
+            root_ + "/srv2.json",
+            QString(
+                R"({"custom":{},"serverGroup":[{"tag":1,"name":"测试区"}],"serverData":[)"
+                R"({"tag":1,"srvid":"9","srvname":"没有网关","srvip":"127.0.0.1","port":1,"state":2},)"
+                R"({"tag":1,"srvid":"8","srvname":"一线天","srvip":"127.0.0.1","port":%1,"state":1}]})")
+                .arg(peers.gate_port)
+                .toStdString());
         return peers;
     }
 

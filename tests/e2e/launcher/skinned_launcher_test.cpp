@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QFileInfo>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -16,20 +16,21 @@ using namespace ui::testing;
 
 skin::Object TestSkin() {
     const Bytes background = PngBytes(500, 300, QColor(90, 60, 30, 200));
-    return Obj("TMainForm", "Skinned",
-               {P("Width", Int(500)), P("Height", Int(300)), P("Left", Int(0)), P("Top", Int(0))},
-               {Obj("TuImage", "Back",
-                    With(Box(0, 0, 500, 300),
-                         {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(background)))})),
-                Obj("TuTreeView", "Tree", Box(10, 10, 200, 250)),
-                Obj("TuInfLable", "Status", Box(10, 270, 480, 20)),
-                Obj("TuStartBtton", "Start", Box(360, 200, 120, 40)),
-                Obj("TuRegisterButton", "Register", Box(360, 150, 120, 30)),
-                Obj("TuCloseButton", "Close", Box(470, 5, 24, 24))});
+    return Obj(
+        "TMainForm", "Skinned",
+        {P("Width", Int(500)), P("Height", Int(300)), P("Left", Int(0)), P("Top", Int(0))},
+        {Obj("TuImage", "Back",
+             With(Box(0, 0, 500, 300),
+                  {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(background)))})),
+         Obj("TuTreeView", "Tree", Box(10, 10, 200, 250)),
+         Obj("TuInfLable", "Status", Box(10, 270, 480, 20)),
+         Obj("TuStartBtton", "Start", Box(360, 200, 120, 40)),
+         Obj("TuRegisterButton", "Register", Box(360, 150, 120, 30)),
+         Obj("TuCloseButton", "Close", Box(470, 5, 24, 24))});
 }
 
 class SkinnedLauncher : public LauncherEndToEnd {
-protected:
+  protected:
     QString WriteSkin(const Bytes& block) {
         const QString path = folder_.path() + "/skin.bin";
         std::ofstream(path.toStdString(), std::ios::binary)
@@ -77,9 +78,11 @@ TEST_F(SkinnedLauncher, ShowsTheSkinAndEnablesStartOnceTheGateAnswers) {
         [&] { return run.Lines().filter("control: TuCloseButton").size() == 2; }, 5000));
     const std::string connected = LastLayout(run.Lines());
     EXPECT_NE(connected.find("control: TuStartBtton Start 360,200 120x40 enabled visible"),
-              std::string::npos) << connected;
+              std::string::npos)
+        << connected;
     EXPECT_NE(connected.find("control: TuRegisterButton Register 360,150 120x30 enabled visible"),
-              std::string::npos) << connected;
+              std::string::npos)
+        << connected;
     EXPECT_TRUE(run.Lines().contains("tree server: 一线天-新服 (selected)"));
 
     // The saved picture shows the backdrop's image under the window.

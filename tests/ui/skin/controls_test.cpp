@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
@@ -16,7 +16,7 @@ using namespace testing;
 
 // Records the controls' calls; a hook may look at the control while the call runs.
 class FakeApplication : public IuApplication {
-public:
+  public:
     std::function<void()> on_call;
     std::vector<std::string> calls;
 
@@ -32,15 +32,16 @@ public:
     void ShowPhoneRegAccount() override { Call("ShowPhoneRegAccount"); }
     void SetLoginPasswd() override { Call("SetLoginPasswd"); }
 
-private:
+  private:
     void Call(std::string name) {
         calls.push_back(std::move(name));
-        if (on_call) on_call();
+        if (on_call)
+            on_call();
     }
 };
 
 class ControlsTest : public ::testing::Test {
-protected:
+  protected:
     ControlsTest() { SetApplication(&app_); }
     ~ControlsTest() override { SetApplication(nullptr); }
 
@@ -66,18 +67,19 @@ TEST_F(ControlsTest, EachButtonMakesItsOneCall) {
     Make<TuResolutionButton>().click();
     Make<TuCloseButton>().click();
     Make<TuURLButton>({P("URL", Text("http://127.0.0.1:1/pay"))}).click();
-    EXPECT_EQ(app_.calls, (std::vector<std::string>{
-                              "StartGame", "ShowGameSetting", "ShowNewAccount",
-                              "ShowChangePassword", "ShowGetBackPassword", "Repair",
-                              "DropDownResolution", "CloseLauncher", "OpenURL http://127.0.0.1:1/pay"}));
+    EXPECT_EQ(app_.calls,
+              (std::vector<std::string>{"StartGame", "ShowGameSetting", "ShowNewAccount",
+                                        "ShowChangePassword", "ShowGetBackPassword", "Repair",
+                                        "DropDownResolution", "CloseLauncher",
+                                        "OpenURL http://127.0.0.1:1/pay"}));
 }
 
 TEST_F(ControlsTest, GuardedButtonsAreDisabledDuringTheirCallAndEnabledAfterAFailure) {
-    auto& url = Make<TuURLButton>({P("URL", Text("http://127.0.0.1:1/")),
-                                   P("URLKind", Ident("ukPayPage"))});
+    auto& url = Make<TuURLButton>(
+        {P("URL", Text("http://127.0.0.1:1/")), P("URLKind", Ident("ukPayPage"))});
     auto& start = Make<TuStartBtton>();
-    for (TuImageButton* button : {static_cast<TuImageButton*>(&url),
-                                  static_cast<TuImageButton*>(&start)}) {
+    for (TuImageButton* button :
+         {static_cast<TuImageButton*>(&url), static_cast<TuImageButton*>(&start)}) {
         bool enabled_during_call = true;
         app_.on_call = [&] {
             enabled_during_call = button->isEnabled();
@@ -109,12 +111,12 @@ TEST_F(ControlsTest, LoginExchangeTogglesBeforeTheControllerLooks) {
 }
 
 TEST_F(ControlsTest, OnlyAnAnimatedGifAnimates) {
-    auto& still = Make<TuImage>({P("Picture.Data", skin::Value::Binary(skin::MakePictureData(
-                                                       PngBytes(4, 4, Qt::red))))});
-    auto& animated = Make<TuImage>(
-        {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(GifBytes(2))))});
-    auto& single_frame = Make<TuImage>(
-        {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(GifBytes(1))))});
+    auto& still = Make<TuImage>(
+        {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(PngBytes(4, 4, Qt::red))))});
+    auto& animated =
+        Make<TuImage>({P("Picture.Data", skin::Value::Binary(skin::MakePictureData(GifBytes(2))))});
+    auto& single_frame =
+        Make<TuImage>({P("Picture.Data", skin::Value::Binary(skin::MakePictureData(GifBytes(1))))});
     EXPECT_FALSE(still.IsAnimated());
     EXPECT_FALSE(still.Picture().isNull());
     EXPECT_TRUE(animated.IsAnimated());
@@ -163,11 +165,14 @@ TEST_F(ControlsTest, ColoursByNameAndNumber) {
         skin::Value value;
         QColor colour;
     } cases[] = {
-        {Ident("clRed"), QColor(255, 0, 0)},     {Ident("clBtnFace"), QColor(240, 240, 240)},
-        {Int(0x00FF8000), QColor(0, 128, 255)},  {Int(-16777201), QColor(240, 240, 240)},
+        {Ident("clRed"), QColor(255, 0, 0)},
+        {Ident("clBtnFace"), QColor(240, 240, 240)},
+        {Int(0x00FF8000), QColor(0, 128, 255)},
+        {Int(-16777201), QColor(240, 240, 240)},
         {Ident("clNone"), QColor()},
     };
-    for (const auto& c : cases) EXPECT_EQ(SkinColour(c.value), c.colour);
+    for (const auto& c : cases)
+        EXPECT_EQ(SkinColour(c.value), c.colour);
     EXPECT_FALSE(SkinColour(Ident("clNoSuchColour")).has_value());
 }
 

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -33,7 +33,7 @@ std::vector<std::string> ClassesOf(const TMainForm& form) {
 }
 
 class SkinWindowTest : public ::testing::Test {
-protected:
+  protected:
     SkinOutcome Load(const skin::Object& root, bool true_color = true) {
         return LoadBlock(skin::BuildSkinBlock(root, SkinPassword()), true_color);
     }
@@ -62,51 +62,49 @@ protected:
 
 skin::Object FullSkin() {
     const Bytes png = PngBytes(40, 30, QColor(200, 120, 40, 128));
-    return Obj("TMainForm", "Launcher",
-               {P("Left", Int(5000)), P("Top", Int(-300)), P("Width", Int(640)),
-                P("Height", Int(420)), P("OnCreate", Ident("FormCreate")),
-                P("Caption", Text("热血传奇"))},
-               {Obj("TuImage", "Back", With(Box(0, 0, 640, 420),
-                                            {P("Picture.Data", skin::Value::Binary(
-                                                                   skin::MakePictureData(png)))})),
-                Obj("TuLable", "Title",
-                    With(Box(20, 10, 200, 24),
-                         {P("Caption", Text("服务器列表")), P("Bogus", Int(1)),
-                          P("OnClick", Ident("LableClick")), P("Font.Color", Ident("clYellow")),
-                          P("Font.Style", [] {
-                              skin::Value set;
-                              set.kind = skin::ValueKind::vaSet;
-                              set.members = {"fsBold"};
-                              return set;
-                          }())})),
-                Obj("TMysteryPanel", "Unknown", Box(0, 0, 10, 10),
-                    {Obj("TuStartBtton", "Hidden", Box(0, 0, 10, 10))}),
-                Obj("TuForm", "Panel", Box(400, 200, 220, 200),
-                    {Obj("TuStartBtton", "Start", With(Box(10, 120, 160, 48),
-                                                       {P("Picture", skin::Value::Binary(png))})),
-                     Obj("TuRegisterButton", "Register", Box(10, 60, 100, 30))}),
-                Obj("TuChangePassButton", "ChangePw", Box(300, 10, 80, 24)),
-                Obj("TuGetBackPassButton", "GetBack", Box(300, 40, 80, 24)),
-                Obj("TuConfigButton", "Config", Box(300, 70, 80, 24)),
-                Obj("TuInfLable", "Status", With(Box(20, 380, 600, 20),
-                                                 {P("Caption", Text("不应显示"))})),
-                Obj("TuCurProgressBar", "Cur", With(Box(20, 350, 600, 10),
-                                                    {P("BorderColor", Int(0x00FF0000))})),
-                Obj("TuAllProgressBar", "All", Box(20, 365, 600, 10)),
-                Obj("TuTreeView", "Tree", With(Box(20, 40, 250, 300),
-                                               {P("Color", Int(0x00202020))})),
-                Obj("TuIDEdit", "Account", Box(400, 40, 150, 22)),
-                Obj("TuPWEdit", "Password", Box(400, 70, 150, 22))});
+    return Obj(
+        "TMainForm", "Launcher",
+        {P("Left", Int(5000)), P("Top", Int(-300)), P("Width", Int(640)), P("Height", Int(420)),
+         P("OnCreate", Ident("FormCreate")), P("Caption", Text("热血传奇"))},
+        {Obj("TuImage", "Back",
+             With(Box(0, 0, 640, 420),
+                  {P("Picture.Data", skin::Value::Binary(skin::MakePictureData(png)))})),
+         Obj("TuLable", "Title",
+             With(Box(20, 10, 200, 24),
+                  {P("Caption", Text("服务器列表")), P("Bogus", Int(1)),
+                   P("OnClick", Ident("LableClick")), P("Font.Color", Ident("clYellow")),
+                   P("Font.Style",
+                     [] {
+                         skin::Value set;
+                         set.kind = skin::ValueKind::vaSet;
+                         set.members = {"fsBold"};
+                         return set;
+                     }())})),
+         Obj("TMysteryPanel", "Unknown", Box(0, 0, 10, 10),
+             {Obj("TuStartBtton", "Hidden", Box(0, 0, 10, 10))}),
+         Obj("TuForm", "Panel", Box(400, 200, 220, 200),
+             {Obj("TuStartBtton", "Start",
+                  With(Box(10, 120, 160, 48), {P("Picture", skin::Value::Binary(png))})),
+              Obj("TuRegisterButton", "Register", Box(10, 60, 100, 30))}),
+         Obj("TuChangePassButton", "ChangePw", Box(300, 10, 80, 24)),
+         Obj("TuGetBackPassButton", "GetBack", Box(300, 40, 80, 24)),
+         Obj("TuConfigButton", "Config", Box(300, 70, 80, 24)),
+         Obj("TuInfLable", "Status", With(Box(20, 380, 600, 20), {P("Caption", Text("不应显示"))})),
+         Obj("TuCurProgressBar", "Cur",
+             With(Box(20, 350, 600, 10), {P("BorderColor", Int(0x00FF0000))})),
+         Obj("TuAllProgressBar", "All", Box(20, 365, 600, 10)),
+         Obj("TuTreeView", "Tree", With(Box(20, 40, 250, 300), {P("Color", Int(0x00202020))})),
+         Obj("TuIDEdit", "Account", Box(400, 40, 150, 22)),
+         Obj("TuPWEdit", "Password", Box(400, 70, 150, 22))});
 }
 
 TEST_F(SkinWindowTest, BuildsRegisteredClassesInsideTheirParentsAndSkipsTheRest) {
     ASSERT_EQ(Load(FullSkin()), SkinOutcome::kLoaded);
     EXPECT_EQ(ClassesOf(form_),
-              (std::vector<std::string>{"TuImage", "TuLable", "TuForm", "TuStartBtton",
-                                        "TuRegisterButton", "TuChangePassButton",
-                                        "TuGetBackPassButton", "TuConfigButton", "TuInfLable",
-                                        "TuCurProgressBar", "TuAllProgressBar", "TuTreeView",
-                                        "TuIDEdit", "TuPWEdit"}));
+              (std::vector<std::string>{
+                  "TuImage", "TuLable", "TuForm", "TuStartBtton", "TuRegisterButton",
+                  "TuChangePassButton", "TuGetBackPassButton", "TuConfigButton", "TuInfLable",
+                  "TuCurProgressBar", "TuAllProgressBar", "TuTreeView", "TuIDEdit", "TuPWEdit"}));
     EXPECT_EQ(form_.objectName(), "Launcher");
     EXPECT_EQ(form_.windowTitle(), "热血传奇");
     EXPECT_EQ(Named<QWidget>("Hidden"), nullptr);  // inside an unknown class
@@ -155,9 +153,9 @@ TEST_F(SkinWindowTest, ImagesGoToTheBackdropOnlyOnTrueColourWithAColourKey) {
         const Bytes block = skin::BuildSkinBlock(root, SkinPassword());
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(block.data()), block.size());
-        form.LoadFromSkinData({path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(),
-                               {}},
-                              c.true_color, "t");
+        form.LoadFromSkinData(
+            {path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(), {}}, c.true_color,
+            "t");
         const auto* image = form.findChild<TuImage*>("Back");
         EXPECT_EQ(SkinTag(*image) == kBackdropImageTag, c.tagged) << c.true_color << c.colour_key;
         EXPECT_EQ(image->isVisibleTo(&form), !c.tagged);
@@ -197,7 +195,8 @@ TEST_F(SkinWindowTest, AnUnusableSkinLeavesTheBuiltInLayout) {
 TEST_F(SkinWindowTest, AStreamEndingEarlyKeepsTheControlsBuiltBeforeTheEnd) {
     const Bytes stream = skin::WriteComponentStream(FullSkin());
     // Cut inside the third child: the image and the label stay.
-    const Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    const Bytes cut(stream.begin(),
+                    stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
     const Bytes block = config::EncryptStream(skin::DeflateZlib(cut), SkinPassword());
     ASSERT_EQ(LoadBlock(block), SkinOutcome::kLoaded);
     ASSERT_GE(form_.SkinControls().size(), 2u);

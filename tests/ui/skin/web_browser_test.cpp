@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <thread>
 
@@ -13,7 +13,7 @@ namespace {
 
 // News pages on 127.0.0.1: /news in GBK, /more linked from it.
 class NewsServer {
-public:
+  public:
     NewsServer() {
         port_ = server_.bind_to_any_port("127.0.0.1");
         QStringEncoder gbk("GBK");
@@ -25,7 +25,8 @@ public:
             res.set_content("<p>活动详情</p>", "text/html; charset=utf-8");
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~NewsServer() {
         server_.stop();
@@ -35,7 +36,7 @@ public:
         return QUrl(QString("http://127.0.0.1:%1%2").arg(port_).arg(path));
     }
 
-private:
+  private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
