@@ -23,8 +23,6 @@ class TAlbumUpdateTool final : public TUpdateTool {
     // False when there are no pictures, a picture cannot be fetched, is not a 24-bit BMP or
     // stores a negative length, or the pictures carry nothing.
     bool DoDownload() override;
-    // Pictures fetched so far.
-    std::int32_t Position() const { return position_; }
 
   private:
     // Fetches one picture into `scratch` and writes its payload to `out`.
@@ -32,7 +30,6 @@ class TAlbumUpdateTool final : public TUpdateTool {
                        std::ofstream& out);
 
     std::vector<std::string> pictures_;
-    std::int32_t position_ = 0;
 };
 
 }  // namespace launcher::update
