@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/update/package_services.hpp"
@@ -11,6 +12,13 @@
 namespace launcher::update {
 
 enum class FetchScheme { kHttp, kFtp };
+
+// Hosts ("name" or "name:port", reached over plain HTTP) of the services that the share-page and
+// album tools consult besides the pages they are given.
+struct ShareServiceHosts {
+    std::string share_360;  // the 360 net-disk's download documents
+    std::string album;      // the photo album's picture-detail documents
+};
 
 class ToolServices {
   public:
@@ -21,6 +29,10 @@ class ToolServices {
     virtual std::string Fetch(const std::string& url, FetchScheme scheme,
                               const std::filesystem::path& file,
                               const TransferProgressFn& progress) = 0;
+    // A page of a share or album service: the body of a 200 answer, fetched with the document
+    // time-outs; nothing on any other outcome.
+    virtual std::optional<std::string> FetchPage(const std::string& url) = 0;
+    virtual ShareServiceHosts ServiceHosts() const = 0;
     virtual UnpackOutcome Unpack(const std::filesystem::path& archive,
                                  const std::filesystem::path& folder) = 0;
     // A fresh, empty file with a unique name in the user's temporary folder.

@@ -6,7 +6,9 @@
 
 #include "core/common/error.hpp"
 #include "core/common/replace_file.hpp"
+#include "core/update/album_tool.hpp"
 #include "core/update/file_digest.hpp"
+#include "core/update/share_tools.hpp"
 #include "core/update/update_path.hpp"
 
 namespace launcher::update {
@@ -32,6 +34,12 @@ std::unique_ptr<TUpdateTool> TUpdateTool::CreateTool(const TUpdateItem& item,
             return std::make_unique<THttpUpdateTool>(item, services);
         case TupDownKind::dkFtp:
             return std::make_unique<TFtpUpdateTool>(item, services);
+        case TupDownKind::dkBAIDUNetDisk:
+            return std::make_unique<TBAIDUStoreUpdateTool>(item, services);
+        case TupDownKind::dt360NetDisk:
+            return std::make_unique<T360StoreUpdateTool>(item, services);
+        case TupDownKind::dkAlbum:
+            return std::make_unique<TAlbumUpdateTool>(item, services);
         default:
             return nullptr;
     }
@@ -89,17 +97,21 @@ void TUpdateTool::Download() {
     Setup();
 }
 
-bool TUpdateTool::Transfer(FetchScheme scheme) {
+bool TUpdateTool::Transfer(const std::string& url, FetchScheme scheme) {
     all_size_ = 0;
     const std::string error =
-        services_.Fetch(item_.Url, scheme, temp_, [this](std::int64_t done, std::int64_t total) {
+        services_.Fetch(url, scheme, temp_, [this](std::int64_t done, std::int64_t total) {
             all_size_ = std::max<std::int64_t>(total, 0);
             if (OnProgress)
                 OnProgress(item_, Clamp32(all_size_), Clamp32(done));
         });
+    return MarkDownloaded(error.empty());
+}
+
+bool TUpdateTool::MarkDownloaded(bool complete) {
     std::error_code size_error;
     const auto size = fs::file_size(temp_, size_error);
-    file_is_ok_ = error.empty() && !size_error && size > 0;
+    file_is_ok_ = complete && !size_error && size > 0;
     return file_is_ok_;
 }
 

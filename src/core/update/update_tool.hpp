@@ -23,9 +23,8 @@ using TCheckNeedUpdateEvent = std::function<void(const TUpdateItem&, bool& need)
 
 class TUpdateTool {
   public:
-    // The tool for the item's kind: HTTP or FTP; nothing for the other kinds (share pages and
-    // albums come later) and for unknown values. Throws IoError when no temporary file can be
-    // made.
+    // The tool for the item's kind; nothing for unknown values. Throws IoError when no temporary
+    // file can be made.
     static std::unique_ptr<TUpdateTool> CreateTool(const TUpdateItem& item, ToolServices& services);
     TUpdateTool(const TUpdateTool&) = delete;
     TUpdateTool& operator=(const TUpdateTool&) = delete;
@@ -67,11 +66,15 @@ class TUpdateTool {
 
   protected:
     TUpdateTool(const TUpdateItem& item, ToolServices& services);
-    // The transfer both kinds share; `scheme` limits the addresses followed.
-    bool Transfer(FetchScheme scheme);
+    // The whole-file transfer of `url` into TempFileName; `scheme` limits the addresses followed.
+    bool Transfer(const std::string& url, FetchScheme scheme);
+    // Records whether a complete transfer left content in TempFileName, which Setup then
+    // installs; returns that.
+    bool MarkDownloaded(bool complete);
+    void Print(const std::string& text);
+    ToolServices& Services() { return services_; }
 
   private:
-    void Print(const std::string& text);
     void ExtractPackage();
 
     const TUpdateItem& item_;
@@ -88,13 +91,13 @@ class THttpUpdateTool final : public TUpdateTool {
   public:
     THttpUpdateTool(const TUpdateItem& item, ToolServices& services)
         : TUpdateTool(item, services) {}
-    bool DoDownload() override { return Transfer(FetchScheme::kHttp); }
+    bool DoDownload() override { return Transfer(UpdateItem().Url, FetchScheme::kHttp); }
 };
 
 class TFtpUpdateTool final : public TUpdateTool {
   public:
     TFtpUpdateTool(const TUpdateItem& item, ToolServices& services) : TUpdateTool(item, services) {}
-    bool DoDownload() override { return Transfer(FetchScheme::kFtp); }
+    bool DoDownload() override { return Transfer(UpdateItem().Url, FetchScheme::kFtp); }
 };
 
 }  // namespace launcher::update

@@ -1,13 +1,27 @@
 #include "platform/packages/tool_services.hpp"
 
+#include "core/profile/profile.hpp"
+#include "core/update/share_tools.hpp"
 #include "platform/packages/package_services.hpp"
 #include "platform/packages/user_temp.hpp"
 
 namespace launcher::platform {
 
-CurlToolServices::CurlToolServices(std::string zip_codepage, const std::atomic<bool>* cancel)
-    : zip_codepage_(std::move(zip_codepage)) {
+CurlToolServices::CurlToolServices(std::string zip_codepage, const std::atomic<bool>* cancel,
+                                   update::ShareServiceHosts hosts)
+    : zip_codepage_(std::move(zip_codepage)), hosts_(std::move(hosts)) {
     options_.cancel = cancel;
+}
+
+update::ShareServiceHosts CurlToolServices::DefaultHosts() {
+    return update::ShareServiceHostsFrom(profile::Profile::Embedded());
+}
+
+std::optional<std::string> CurlToolServices::FetchPage(const std::string& url) {
+    HttpResult result = Http(options_).Get(url);
+    if (!result.error.empty() || result.status != 200)
+        return std::nullopt;
+    return std::move(result.body);
 }
 
 std::string CurlToolServices::Fetch(const std::string& url, update::FetchScheme scheme,

@@ -156,7 +156,7 @@ TEST_F(UpdateTools, NeedHookAndExtractFilesForTheSelfUpdate) {
     tool.reset();
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_TRUE(fs::exists(files[0]));  // the extraction folder is the caller's
-    EXPECT_FALSE(TUpdateTool::CreateTool(Item("", "x", "", TupDownKind::dkAlbum), services));
+    EXPECT_FALSE(TUpdateTool::CreateTool(Item("", "x", "", static_cast<TupDownKind>(9)), services));
 }
 
 }  // namespace
