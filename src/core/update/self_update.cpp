@@ -82,12 +82,12 @@ std::unique_ptr<TUpdateTool> ConfiguredTool(const SelfUpdateContext& context,
     tool->OnCheckNeedUpdateEvent = [&context](const TUpdateItem& self, bool& need) {
         need = NeedsSelfUpdate(context.running, self.Code);
     };
-    tool->DeleteTempFile = false;  // the script moves the fetched file
     return tool;
 }
 
 std::optional<SelfUpdatePlan> FetchAndPlan(const SelfUpdateContext& context, TUpdateTool& tool) {
     const catalogue::TServerInfo& info = context.info;
+    tool.DeleteTempFile = false;  // the script moves the fetched file; `fetched` cleans up
     FetchedFiles fetched{tool.TempFileName(), {}};
     context.print("开始下载登陆器...", false);
     tool.Prepare();

@@ -124,6 +124,7 @@ TEST_F(SelfUpdate, NothingIsFetchedWithoutACheckableDifference) {
         EXPECT_FALSE(Prepare()) << c.what;
     }
     EXPECT_EQ(services_.fetches, 0);
+    EXPECT_TRUE(TempIsEmpty());
     EXPECT_EQ(lines_, "检查登陆器版本...\n");  // only the equal digest gets that far
 }
 
