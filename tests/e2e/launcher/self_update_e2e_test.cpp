@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "launcher_fixture.hpp"
+#include "support/make_archive.hpp"
 
 namespace launcher::testing {
 namespace {
@@ -51,6 +55,28 @@ class LauncherSelfUpdate : public LauncherEndToEnd {
                       .arg(base_, digest.isEmpty() ? new_digest_ : digest)
                       .toStdString());
     }
+    // Publishes the newer launcher in a ZIP package with a companion file instead.
+    void PublishPackage() {
+        Publish();
+        const std::string script =
+            "import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    z.write(sys.argv[2], '自更新')\n"
+            "    z.writestr('data/新版.txt', 'companion')\n";
+        const QString package = root_ + "/launcher_new.zip";
+        ASSERT_EQ(std::system(("python3 -c " + ShellQuote(script) + " " +
+                               ShellQuote(package.toStdString()) + " " +
+                               ShellQuote((root_ + "/launcher_new").toStdString()))
+                                  .c_str()),
+                  0);
+        WriteText(
+            root_ + "/mod.json",
+            QString(R"({"resVer":"1","modData":[{"srvlist":"%1/srvlist.json"}],)"
+                    R"("launcher":{"LoginVerURL":"%1/launcher_new.zip","LoginVerFile":"自更新",)"
+                    R"("LoginVerMD5":"%2","LoginVerKind":0,"LoginVerZip":true}})")
+                .arg(base_, new_digest_)
+                .toStdString());
+    }
     // Runs the packed launcher with its output (and its successor's) appended to a log.
     void Start() {
         log_ = folder_.path() + "/launcher.log";
@@ -67,7 +93,14 @@ class LauncherSelfUpdate : public LauncherEndToEnd {
     }
     // Fetched files and swap scripts still in the temporary folder.
     QStringList LeftInTemp() {
-        return QDir(folder_.path() + "/tmp").entryList({"upd-*", "*.sh"}, QDir::AllEntries);
+        const QRegularExpression extraction("^[0-9A-F]{32}$");
+        QStringList left;
+        for (const QString& name : QDir(folder_.path() + "/tmp").entryList(QDir::AllEntries)) {
+            if (name.startsWith("upd-") || name.endsWith(".sh") ||
+                extraction.match(name).hasMatch())
+                left << name;
+        }
+        return left;
     }
     int Count(const QString& text) {
         QFile in(log_);
@@ -98,6 +131,20 @@ TEST_F(LauncherSelfUpdate, TheOldLauncherEndsAndTheNewOneRunsWithoutUpdatingAgai
     ASSERT_TRUE(QTest::qWaitFor([&] { return PassedTheSelfUpdate(); }, 30000))
         << Count("检查登陆器版本...");
     EXPECT_EQ(Count("status 0: 检查登陆器版本..."), 2);
+    EXPECT_EQ(Count("开始下载登陆器..."), 1);
+    EXPECT_EQ(ProcessesOf(launcher_).size(), 1);
+    EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
+}
+
+TEST_F(LauncherSelfUpdate, APackageBringsTheLauncherAndItsCompanionFiles) {
+    PublishPackage();
+    Start();
+    ASSERT_TRUE(process_.waitForFinished(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PassedTheSelfUpdate(); }, 30000));
+    EXPECT_EQ(Md5Of(launcher_), new_digest_);
+    QFile companion(folder_.path() + "/data/新版.txt");
+    ASSERT_TRUE(companion.open(QIODevice::ReadOnly));
+    EXPECT_EQ(companion.readAll(), "companion");
     EXPECT_EQ(Count("开始下载登陆器..."), 1);
     EXPECT_EQ(ProcessesOf(launcher_).size(), 1);
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
