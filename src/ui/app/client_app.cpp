@@ -319,9 +319,6 @@ void TuClientApp::PhoneCountdownTick() {
 
 // Operations of subsystems that are not built into this launcher yet. Each is called in its
 // place so the start-up order stays whole; none reports success.
-bool TuClientApp::UpdateMySelf() {
-    return false;
-}
 void TuClientApp::ShowNewAccount() {}
 void TuClientApp::ShowChangePassword() {}
 void TuClientApp::ShowGetBackPassword() {}

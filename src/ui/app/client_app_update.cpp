@@ -5,6 +5,7 @@
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 #include "ui/update/down_manager.hpp"
+#include "ui/update/self_update_run.hpp"
 #include "ui/update/update_runs.hpp"
 
 namespace launcher::ui {
@@ -54,6 +55,10 @@ UpdateRunContext TuClientApp::ItemRunContext() {
             environment_.profile->AnsiCodepage(),
             &cancel_transfers_,
             [this](TMessageType kind, const QString& text) { Print(kind, text); }};
+}
+
+bool TuClientApp::UpdateMySelf() {
+    return RunSelfUpdate(ItemRunContext(), environment_.executable);
 }
 
 void TuClientApp::UpdateSysFiles() {
