@@ -37,6 +37,8 @@ class FakeServices : public ToolServices {
         WriteFile(file, found->second);
         return {};
     }
+    std::optional<std::string> FetchPage(const std::string&) override { return std::nullopt; }
+    ShareServiceHosts ServiceHosts() const override { return {}; }
     UnpackOutcome Unpack(const fs::path&, const fs::path& folder) override {
         UnpackOutcome outcome{true, {}, {}, {}};
         fs::create_directories(folder);
