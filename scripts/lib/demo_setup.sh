@@ -101,3 +101,22 @@ JSON
   "$ctl" pack --launcher "$build/src/ui/launcher" --config "$dir/config.json" \
     --skin "$dir/skin.bin" -o "$dir/launcher"
 }
+
+# demo_publish_newer_launcher BUILD CTL DIR: the demo launcher packed again with a new title,
+# served as DIR/www/launcher-new and published with its digest in the mod information's
+# "launcher" member, so DIR/launcher replaces itself with it.
+demo_publish_newer_launcher() {
+  local build=$1 ctl=$2 dir=$3
+  sed 's/"Title": "热血传奇"/"Title": "热血传奇 新版"/' "$dir/config.json" >"$dir/config-new.json"
+  "$ctl" pack --launcher "$build/src/ui/launcher" --config "$dir/config-new.json" \
+    --skin "$dir/skin.bin" -o "$dir/www/launcher-new"
+  python3 - "$dir/www/mod.json" "$demo_base/launcher-new" "$(md5sum <"$dir/www/launcher-new" | cut -d' ' -f1)" <<'PY'
+import json, sys
+path, url, digest = sys.argv[1:]
+document = json.load(open(path, encoding="utf-8"))
+document["launcher"] = {"LoginVerURL": url, "LoginVerFile": "launcher", "LoginVerMD5": digest,
+                        "LoginVerKind": 0, "LoginVerZip": 0}
+json.dump(document, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+PY
+  echo "published a newer launcher: $demo_base/launcher-new"
+}
