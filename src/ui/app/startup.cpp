@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -88,6 +89,9 @@ int Fail(const std::filesystem::path& executable, const std::exception& error) {
 }  // namespace
 
 int RunLauncher(int argc, char** argv) {
+    // A launcher started by its own self-update writes where the old one wrote; a reader that
+    // went away with the old process must not end the new one.
+    std::signal(SIGPIPE, SIG_IGN);
     LauncherApplication app(argc, argv);
     // The backdrop window is the main window; the loop ends only on the controller's request.
     app.setQuitOnLastWindowClosed(false);
