@@ -21,7 +21,13 @@ std::string TokenFrame(const std::string& token) {
 
 std::string Header(std::uint16_t ident) {
     const TMessageCoder coder(TestAlphabet(), "coder");
-    return coder.EncodeMessage(TDefaultMessage{0, ident, 0, 0, 0});
+    // The coding is randomised, and the test alphabet holds '+', which starts a control
+    // payload the session drops: such a header would not be a message.
+    std::string header;
+    do {
+        header = coder.EncodeMessage(TDefaultMessage{0, ident, 0, 0, 0});
+    } while (header.front() == '+');
+    return header;
 }
 
 // Everything a session hands out for a stream fed in the given pieces.
