@@ -63,8 +63,11 @@ void TSplashForm_Login_VeskM2::UpdateForm() {
 // Without a compositing window manager the window system shows transparent pixels as black;
 // cutting the window to its drawn pixels keeps its outline right there too.
 void TSplashForm_Login_VeskM2::ShapeToImages() {
-    if (QGuiApplication::platformName() == "offscreen" || size().isEmpty())
+    // The images are placed once; a drag only moves the window, so its shape stays.
+    if (QGuiApplication::platformName() == "offscreen" || size().isEmpty() ||
+        size() == shaped_size_)
         return;
+    shaped_size_ = size();
     QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {

@@ -55,6 +55,7 @@ private:
     QTimer timer_;
     bool true_color_ = true;
     bool following_ = false;
+    QSize shaped_size_;  // the size the window shape was last cut for
     QPoint drag_offset_;
 };
 
