@@ -20,8 +20,7 @@ std::optional<account::RegistrationMessage> RegisterAccount(const account::Regis
         PostOptions options;
         options.ca_file = service.ca_file;
         std::string reply;
-        THttpEx::Post1(service.service_url, body, reply, /*bJson=*/false, /*bo163=*/false,
-                       options);
+        THttpEx::Post1(service.service_url, body, reply, /*bJson=*/false, /*bo163=*/false, options);
         return account::RegistrationReplyMessage(reply);
     } catch (const std::exception& error) {
         return account::RegistrationFailureMessage(error.what());

@@ -18,7 +18,7 @@ namespace launcher::platform {
 struct AccountService {
     std::string service_url;  // "[account] service_url", e.g. http://HOST/user/reg
     std::string signing_key;  // "[account] signing_key", 32 hexadecimal digits
-    std::string ca_file;      // "[account] ca_file": a CA trusted besides the system's; may be empty
+    std::string ca_file;  // "[account] ca_file": a CA trusted besides the system's; may be empty
 };
 
 // Reads the three keys; throws SettingError when service_url or signing_key is missing or the

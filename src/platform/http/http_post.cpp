@@ -44,9 +44,9 @@ struct SlistDeleter {
 using Headers = std::unique_ptr<curl_slist, SlistDeleter>;
 
 Headers RequestHeaders(bool json, bool token, const PostOptions& options) {
-    curl_slist* list = curl_slist_append(
-        nullptr, json ? "Content-Type: application/json"
-                      : "Content-Type: application/x-www-form-urlencoded");
+    curl_slist* list =
+        curl_slist_append(nullptr, json ? "Content-Type: application/json"
+                                        : "Content-Type: application/x-www-form-urlencoded");
     if (token)
         list = curl_slist_append(list, ("X-Token: " + options.token).c_str());
     // No "100 Continue" round trip: the body is small and sent at once.
@@ -58,8 +58,8 @@ Headers RequestHeaders(bool json, bool token, const PostOptions& options) {
 
 PostError::PostError(int code) : std::runtime_error("Err:" + std::to_string(code)), code_(code) {}
 
-void THttpEx::Post1(std::string_view sURL, std::string_view sPostData, std::string& res,
-                    bool bJson, bool bo163, const PostOptions& options) {
+void THttpEx::Post1(std::string_view sURL, std::string_view sPostData, std::string& res, bool bJson,
+                    bool bo163, const PostOptions& options) {
     const auto url = RequestUrl(sURL);
     if (!url)
         return;
@@ -74,7 +74,8 @@ void THttpEx::Post1(std::string_view sURL, std::string_view sPostData, std::stri
         curl_easy_setopt(handle, CURLOPT_CAINFO, options.ca_file.c_str());
     const Headers headers = RequestHeaders(bJson, bo163, options);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sPostData.size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(sPostData.size()));
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, sPostData.data());
 
     std::string reply;

@@ -25,7 +25,7 @@ struct PostOptions {
     std::string token;    // the X-Token header value, sent only when asked for
     std::string ca_file;  // a CA file trusted besides the system's; empty: the system's alone
     std::chrono::milliseconds connect_timeout{10'000};
-    std::chrono::milliseconds timeout{30'000};  // the whole request
+    std::chrono::milliseconds timeout{30'000};   // the whole request
     std::int64_t max_reply_bytes = 1024 * 1024;  // a longer reply fails the request
 };
 
