@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,30 @@ class RefusingPort {
   private:
     int fd_;
     int port_ = 0;
+};
+
+// Serves `server` on a free port of 127.0.0.1 for the lifetime of this object.
+class Serving {
+  public:
+    explicit Serving(httplib::Server& server)
+        : server_(server), port_(server.bind_to_any_port("127.0.0.1")) {
+        if (port_ <= 0)
+            return;
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Serving() {
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int Port() const { return port_; }
+
+  private:
+    httplib::Server& server_;
+    int port_;
+    std::thread thread_;
 };
 
 struct Received {
@@ -68,16 +93,11 @@ class HttpPostTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.set_content("late", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        serving_ = std::make_unique<Serving>(server_);
+        port_ = serving_->Port();
         ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void TearDown() override {
-        server_.stop();
-        thread_.join();
-    }
+    void TearDown() override { serving_.reset(); }
 
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -88,7 +108,7 @@ class HttpPostTest : public ::testing::Test {
     }
 
     httplib::Server server_;
-    std::thread thread_;
+    std::unique_ptr<Serving> serving_;
     int port_ = 0;
     std::mutex mutex_;
     Received received_;
@@ -179,6 +199,31 @@ TEST_F(HttpPostTest, FailuresThrowErrWithTheTransferCode) {
     std::string reply;
     THttpEx::Post1(Url("/sized"), "1000", reply, false, false, small);
     EXPECT_EQ(reply.size(), 1000u);
+}
+
+// The test certificate names 127.0.0.1 and is signed by nobody the system trusts.
+TEST(HttpPostTls, CertificatesAreVerifiedAgainstTheSystemAndTheOperatorsCa) {
+    const std::string data = LAUNCHER_TEST_DATA;
+    const std::string certificate = data + "/localhost_cert.pem";
+    httplib::SSLServer server(certificate.c_str(), (data + "/localhost_key.pem").c_str());
+    server.Post("/user/reg", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    const Serving serving(server);
+    ASSERT_GT(serving.Port(), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(serving.Port()) + "/user/reg";
+
+    std::string reply;
+    try {
+        THttpEx::Post1(url, "a=1", reply, false, false);
+        ADD_FAILURE() << "an unknown authority was accepted";
+    } catch (const PostError& error) {
+        EXPECT_STREQ(error.what(), "Err:60");  // the peer's certificate failed verification
+    }
+    PostOptions options;
+    options.ca_file = certificate;
+    THttpEx::Post1(url, "a=1", reply, false, false, options);
+    EXPECT_EQ(reply, "ok");
 }
 
 }  // namespace
