@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/account/registration.hpp"
@@ -89,13 +93,18 @@ TEST_F(ServeAccount, LogsOneLinePerRequestWithoutThePassword) {
         ASSERT_TRUE(client_.Post("/user/reg", body, "application/x-www-form-urlencoded"));
     ASSERT_TRUE(client_.Post("/user/reg", "x=\n", "application/x-www-form-urlencoded"));
 
-    const std::string expected[] = {
+    // Each request is logged on its own thread once answered, so the order may vary.
+    std::vector<std::string> expected = {
         R"(account: POST /user/reg 200 user="logged01" 注册成功)",
         R"(account: POST /user/reg 200 user="logged01" 用户已存在)",
         R"(account: POST /user/reg 400 请求格式错误: unexpected item x)",
     };
-    for (const auto& line : expected)
-        EXPECT_EQ(serve_.ReadLine(), line);
+    std::vector<std::string> logged;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        logged.push_back(serve_.ReadLine());
+    std::sort(expected.begin(), expected.end());
+    std::sort(logged.begin(), logged.end());
+    EXPECT_EQ(logged, expected);
 }
 
 }  // namespace
