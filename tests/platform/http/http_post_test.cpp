@@ -1,38 +1,16 @@
 #include "platform/http/http_post.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "support/refused_port.hpp"
+
 namespace launcher::platform {
 namespace {
-
-// A port on 127.0.0.1 that refuses connections: bound, never listening.
-class RefusingPort {
-  public:
-    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    int Port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
 
 // Serves `server` on a free port of 127.0.0.1 for the lifetime of this object.
 class Serving {
@@ -175,7 +153,7 @@ TEST_F(HttpPostTest, TheFirstResponseBodyIsTheReplyWhateverItsStatus) {
 // what() is the libcurl code: 7 could not connect, 23 the reply was refused for its size,
 // 28 time-out.
 TEST_F(HttpPostTest, FailuresThrowErrWithTheTransferCode) {
-    RefusingPort refusing;
+    testing::RefusedPort refusing;
     PostOptions small;
     small.max_reply_bytes = 1000;
     small.timeout = std::chrono::milliseconds(300);
