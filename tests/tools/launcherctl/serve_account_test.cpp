@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,29 @@ TEST_F(ServeAccount, LogsOneLinePerRequestWithoutThePassword) {
     std::sort(expected.begin(), expected.end());
     std::sort(logged.begin(), logged.end());
     EXPECT_EQ(logged, expected);
+}
+
+TEST(ServeAccountArguments, BadArgumentsAndAccountFilesStopTheService) {
+    const std::string folder = testing::TempDir();
+    const std::string not_json = folder + "/accounts_not_json.json";
+    const std::string not_accounts = folder + "/accounts_list.json";
+    std::ofstream(not_json) << "{\"accounts\": ";
+    std::ofstream(not_accounts) << "[]";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"serve", "--account", "127.0.0.1"}, 2},
+        {{"serve", "--accounts", not_json}, 2},
+        {{"serve", "--account", "127.0.0.1:0", "--accounts", ""}, 2},
+        {{"serve", "--account", "127.0.0.1:0", "--accounts", not_json}, 1},
+        {{"serve", "--account", "127.0.0.1:0", "--accounts", not_accounts}, 1},
+    };
+    for (const auto& c : cases) {
+        ServeProcess serve(LAUNCHERCTL, c.arguments);
+        EXPECT_EQ(serve.ReadLine(), "");  // ends without listening
+        EXPECT_EQ(serve.Stop(0), c.status) << c.arguments.back();
+    }
 }
 
 }  // namespace
