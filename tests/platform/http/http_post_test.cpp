@@ -117,6 +117,10 @@ TEST_F(HttpPostTest, SendsContentTypeTokenAndBodyAndAppendsTheReply) {
         EXPECT_EQ(received.token, c.token ? "tok-42" : "");
         EXPECT_EQ(received.body, body);
     }
+    options.token = "t\r\nX-Admin: 1";
+    std::string reply;
+    EXPECT_THROW(THttpEx::Post1(Url("/echo"), body, reply, false, true, options), PostError);
+    EXPECT_EQ(LastReceived().requests, 4);
 }
 
 TEST_F(HttpPostTest, AddressesThatAreRefusedSendNothing) {
