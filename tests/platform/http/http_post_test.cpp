@@ -68,7 +68,7 @@ class HttpPostTest : public ::testing::Test {
             res.set_content("{\"msg\":\"服务器错误\"}", "application/json");
         });
         server_.Post("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             res.set_content("late", "text/plain");
         });
         serving_ = std::make_unique<Serving>(server_);
