@@ -10,9 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "core/config/blowfish.hpp"
 #include "core/gate/coder_key.hpp"
@@ -103,10 +107,23 @@ std::unique_ptr<TServerItem> Server(const std::string& host, int port,
 
 class GateLinkTest : public ::testing::Test {
   protected:
-    // Host names of the tests resolve to 127.0.0.1 only; "unknown.test" fails.
+    // Host names of the tests resolve to 127.0.0.1 only; "unknown.test" fails. Look-ups run
+    // on worker threads; "slow.test" answers only once released (or after five seconds).
     std::string Resolve(const std::string& host) {
+        std::unique_lock lock(mutex_);
         ++lookups_[host];
+        if (host == "slow.test")
+            released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
         return host == "unknown.test" ? std::string() : std::string("127.0.0.1");
+    }
+    int Lookups(const std::string& host) {
+        const std::lock_guard lock(mutex_);
+        return lookups_[host];
+    }
+    void ReleaseSlowLookups(bool release = true) {
+        const std::lock_guard lock(mutex_);
+        release_ = release;
+        released_.notify_all();
     }
     bool WaitForText(const QString& text) {
         return QTest::qWaitFor(
@@ -114,6 +131,9 @@ class GateLinkTest : public ::testing::Test {
     }
 
     FakeHost host_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
     std::map<std::string, int> lookups_;
     TGateLink link_{host_, Profile(), [this](const std::string& host) { return Resolve(host); }};
 };
@@ -160,7 +180,7 @@ TEST_F(GateLinkTest, RefusedConnectionAndUnresolvedHost) {
     for (int click = 1; click <= 2; ++click) {
         link_.ConnectServer(unknown.get());
         ASSERT_TRUE(WaitForText("服务器连接异常"));
-        EXPECT_EQ(lookups_["unknown.test"], click);
+        EXPECT_EQ(Lookups("unknown.test"), click);
     }
 }
 
@@ -237,7 +257,7 @@ TEST_F(GateLinkTest, CacheEntryKeepsTheFirstPortAndResolvesOnce) {
     EXPECT_EQ(link_.CurrentServer().CurServerPort, second.Port());
     link_.ConnectServer(a.get());
     ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(lookups_["gate.test"], 1);
+    EXPECT_EQ(Lookups("gate.test"), 1);
     const gate::TServerConnectInfo* entry = link_.ServerConnectList().GetServer("gate.test");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->FPort, first.Port());
@@ -247,15 +267,15 @@ TEST_F(GateLinkTest, CacheEntryKeepsTheFirstPortAndResolvesOnce) {
 }
 
 TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
-    link_.ConnectServer(nullptr);
-    EXPECT_TRUE(host_.lines.empty());
-    EXPECT_TRUE(host_.buttons.empty());
-
+    // A node without a server (a group heading), a server without host, one without port.
     auto no_host = Server("", 7000);
     auto no_port = Server("127.0.0.1", 0);
-    for (TServerItem* server : {no_host.get(), no_port.get()}) {
+    for (TServerItem* server : {static_cast<TServerItem*>(nullptr), no_host.get(), no_port.get()}) {
+        host_.lines.clear();
+        host_.buttons.clear();
         link_.ConnectServer(server);
-        EXPECT_EQ(host_.lines.back(), Line(TMessageType::mtWaringin, "请选择服务器..."));
+        EXPECT_EQ(host_.lines, std::vector<Line>{Line(TMessageType::mtWaringin, "请选择服务器...")});
+        EXPECT_EQ(host_.buttons, std::vector<bool>{false});
     }
     link_.ServerComboboxChange(nullptr, false);
     EXPECT_EQ(host_.lines.back().second, "请选择服务器...");
@@ -274,10 +294,40 @@ TEST_F(GateLinkTest, ComboResolvesOnlyNames) {
     link_.ServerComboboxChange(named.get(), false);
     link_.ServerComboboxChange(named.get(), false);  // no cache on this path
     link_.ServerComboboxChange(dotted.get(), false);
-    EXPECT_EQ(lookups_["gate.test"], 2);
-    EXPECT_EQ(lookups_.count("127.0.0.1"), 0u);
     ASSERT_TRUE(WaitForText("服务器状态良好"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lookups("gate.test") == 2; }, 5000));
+    EXPECT_EQ(Lookups("127.0.0.1"), 0);
     EXPECT_EQ(link_.CurrentServer().CurServerIP, "127.0.0.1");
+}
+
+TEST_F(GateLinkTest, ASlowLookupNeitherBlocksNorOvertakesALaterChoice) {
+    LocalGate slow_gate;
+    LocalGate gate;
+    auto slow = Server("slow.test", slow_gate.Port());
+    auto fast = Server("127.0.0.1", gate.Port());
+    for (const bool tree : {true, false}) {
+        host_.lines.clear();
+        QElapsedTimer clock;
+        clock.start();
+        tree ? link_.ConnectServer(slow.get()) : link_.ServerComboboxChange(slow.get(), false);
+        EXPECT_LT(clock.elapsed(), 1000) << tree;
+        EXPECT_TRUE(host_.lines.empty()) << tree;  // waiting for the address
+        tree ? link_.ConnectServer(fast.get()) : link_.ServerComboboxChange(fast.get(), false);
+        ASSERT_TRUE(WaitForText("服务器状态良好")) << tree;
+        ReleaseSlowLookups();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Lookups("slow.test") == (tree ? 1 : 2); }, 5000));
+        QTest::qWait(100);
+        EXPECT_EQ(host_.lines.back().second, "服务器状态良好") << tree;
+        EXPECT_EQ(link_.CurrentServer().CurServerPort, gate.Port()) << tree;
+        EXPECT_EQ(slow_gate.Accepted(), 0) << tree;
+        ReleaseSlowLookups(false);
+    }
+    // The late answer still fills the cache: choosing the server again needs no look-up.
+    EXPECT_EQ(link_.ServerConnectList().GetServer("slow.test")->FIP, "127.0.0.1");
+    link_.ConnectServer(slow.get());
+    ASSERT_TRUE(WaitForText("服务器状态良好"));
+    EXPECT_EQ(slow_gate.Accepted(), 1);
+    EXPECT_EQ(Lookups("slow.test"), 2);
 }
 
 TEST_F(GateLinkTest, BadSrvidIsReportedAndTheAttemptGoesOn) {
