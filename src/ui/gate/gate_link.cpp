@@ -90,6 +90,11 @@ void TGateLink::ServerComboboxChange(TServerItem* selected, bool at_check_ver) {
 }
 
 void TGateLink::LookUp(const std::string& host, LookupAnswer answer) {
+    // A dotted address asks no name server: it is answered at once.
+    if (net::IsDottedQuad(host)) {
+        answer(resolve_(host), true);
+        return;
+    }
     std::thread([mailbox = mailbox_, resolve = resolve_, host, choice = choice_,
                  answer = std::move(answer), this] {
         const std::string address = resolve(host);

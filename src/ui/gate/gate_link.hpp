@@ -66,7 +66,7 @@ class TGateLink : public QObject {
     };
 
     // Looks `host` up on a worker thread and calls `answer` on the UI thread, telling whether
-    // the choice it was made for is still the latest.
+    // the choice it was made for is still the latest. A dotted address is answered at once.
     void LookUp(const std::string& host, LookupAnswer answer);
     void ConnectToEntry(catalogue::TServerItem& server, const gate::TServerConnectInfo& entry);
     bool UsableOrWarn(const catalogue::TServerItem* server);

@@ -178,6 +178,7 @@ TEST_F(GateLinkTest, RefusedConnectionAndUnresolvedHost) {
     // A failed look-up opens without an address; the next click looks the host up again.
     auto unknown = Server("unknown.test", 7000);
     for (int click = 1; click <= 2; ++click) {
+        host_.lines.clear();
         link_.ConnectServer(unknown.get());
         ASSERT_TRUE(WaitForText("服务器连接异常"));
         EXPECT_EQ(Lookups("unknown.test"), click);
