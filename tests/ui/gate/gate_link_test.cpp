@@ -1,142 +1,13 @@
 #include "ui/gate/gate_link.hpp"
 
-#include <gtest/gtest.h>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QElapsedTimer>
-
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <mutex>
 
-#include "core/config/blowfish.hpp"
-#include "core/gate/coder_key.hpp"
-#include "core/profile/profile.hpp"
+#include "ui/gate/gate_link_fixture.hpp"
 #include "ui/gate/gate_server_process.hpp"
 
 namespace launcher::ui {
 namespace {
-
-using catalogue::TServerItem;
-using Line = std::pair<TMessageType, QString>;
-
-const profile::Profile& Profile() {
-    return profile::Profile::Embedded();
-}
-
-class FakeHost : public IGateHost {
-  public:
-    void Print(TMessageType kind, const QString& text) override { lines.emplace_back(kind, text); }
-    void SetLoginButtonsEnabled(bool enabled) override { buttons.push_back(enabled); }
-    gate::FrameSequence& FrameCode() override { return code; }
-    gate::TMessageCoder& Coder() override { return coder; }
-    void SetCurServerID(std::int32_t id) override { server_id = id; }
-    void HandleGateMessage(const gate::GateMessageText& message) override {
-        messages.push_back(message);
-    }
-    std::vector<QString> Texts() const {
-        std::vector<QString> texts;
-        for (const auto& line : lines)
-            texts.push_back(line.second);
-        return texts;
-    }
-
-    std::vector<Line> lines;
-    std::vector<bool> buttons;
-    gate::FrameSequence code;
-    gate::TMessageCoder coder = gate::CreateDefaultCoder(Profile());
-    std::int32_t server_id = 0;
-    std::vector<gate::GateMessageText> messages;
-};
-
-// A gate stand-in on 127.0.0.1 that accepts and keeps (or drops) connections.
-class LocalGate {
-  public:
-    LocalGate() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                accepted_.push_back(socket);
-        });
-    }
-    int Port() const { return server_.serverPort(); }
-    int Accepted() const { return static_cast<int>(accepted_.size()); }
-    void DropAll() {
-        for (QTcpSocket* socket : accepted_)
-            socket->close();
-    }
-
-  private:
-    QTcpServer server_;
-    std::vector<QTcpSocket*> accepted_;
-};
-
-// A port that is bound but never listens: connecting to it is refused.
-int RefusedPort(int& fd) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-std::unique_ptr<TServerItem> Server(const std::string& host, int port,
-                                    const std::string& srvid = "7") {
-    auto item = std::make_unique<TServerItem>();
-    item->Host = host;
-    item->Port = port;
-    item->Srvid = srvid;
-    item->DisplayName = "一区";
-    item->Key =
-        config::EncryptString("server-key", Profile().Require("blowfish", "key_text_password"));
-    item->Active = false;
-    return item;
-}
-
-class GateLinkTest : public ::testing::Test {
-  protected:
-    // Host names of the tests resolve to 127.0.0.1 only; "unknown.test" fails. Look-ups run
-    // on worker threads; "slow.test" answers only once released (or after five seconds).
-    std::string Resolve(const std::string& host) {
-        std::unique_lock lock(mutex_);
-        ++lookups_[host];
-        if (host == "slow.test")
-            released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
-        return host == "unknown.test" ? std::string() : std::string("127.0.0.1");
-    }
-    int Lookups(const std::string& host) {
-        const std::lock_guard lock(mutex_);
-        return lookups_[host];
-    }
-    void ReleaseSlowLookups(bool release = true) {
-        const std::lock_guard lock(mutex_);
-        release_ = release;
-        released_.notify_all();
-    }
-    bool WaitForText(const QString& text) {
-        return QTest::qWaitFor(
-            [&] { return !host_.lines.empty() && host_.lines.back().second == text; }, 5000);
-    }
-
-    FakeHost host_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
-    std::map<std::string, int> lookups_;
-    TGateLink link_{host_, Profile(), [this](const std::string& host) { return Resolve(host); }};
-};
 
 TEST_F(GateLinkTest, ConnectSetsFlagsTextsAndCurrentServer) {
     LocalGate gate;
@@ -162,27 +33,6 @@ TEST_F(GateLinkTest, ConnectSetsFlagsTextsAndCurrentServer) {
     EXPECT_TRUE(link_.Connected());
     EXPECT_FALSE(link_.TryConnecting());
     EXPECT_TRUE(link_.NeedTokenID());
-}
-
-TEST_F(GateLinkTest, RefusedConnectionAndUnresolvedHost) {
-    int fd = -1;
-    const int port = RefusedPort(fd);
-    auto refused = Server("127.0.0.1", port);
-    link_.ConnectServer(refused.get());
-    ASSERT_TRUE(WaitForText("无法连接服务器"));
-    EXPECT_EQ(host_.lines.back().first, TMessageType::mtError);
-    EXPECT_FALSE(link_.TryConnecting());
-    EXPECT_EQ(host_.buttons.back(), false);
-    ::close(fd);
-
-    // A failed look-up opens without an address; the next click looks the host up again.
-    auto unknown = Server("unknown.test", 7000);
-    for (int click = 1; click <= 2; ++click) {
-        host_.lines.clear();
-        link_.ConnectServer(unknown.get());
-        ASSERT_TRUE(WaitForText("服务器连接异常"));
-        EXPECT_EQ(Lookups("unknown.test"), click);
-    }
 }
 
 TEST_F(GateLinkTest, DisconnectBeforeAndAfterTheConnection) {
@@ -243,30 +93,6 @@ TEST_F(GateLinkTest, TreeShortcutForTheConnectedGateButComboReconnects) {
     EXPECT_EQ(gate.Accepted(), 2);
 }
 
-TEST_F(GateLinkTest, CacheEntryKeepsTheFirstPortAndResolvesOnce) {
-    LocalGate first;
-    LocalGate second;
-    auto a = Server("gate.test", first.Port());
-    auto b = Server("gate.test", second.Port());
-    link_.ConnectServer(a.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    // Same host, other port: one shared entry, which keeps the first port, yet the second
-    // server is connected (it is not taken for the gate already connected).
-    link_.ConnectServer(b.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(second.Accepted(), 1);
-    EXPECT_EQ(link_.CurrentServer().CurServerPort, second.Port());
-    link_.ConnectServer(a.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(Lookups("gate.test"), 1);
-    const gate::TServerConnectInfo* entry = link_.ServerConnectList().GetServer("gate.test");
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->FPort, first.Port());
-    EXPECT_EQ(entry->FIP, "127.0.0.1");
-    EXPECT_TRUE(entry->FConnect);
-    EXPECT_EQ(link_.ServerConnectList().GetServer("127.0.0.1"), entry);
-}
-
 TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
     // A node without a server (a group heading), a server without host, one without port.
     auto no_host = Server("", 7000);
@@ -286,49 +112,6 @@ TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
     const std::size_t buttons = host_.buttons.size();
     link_.ServerComboboxChange(no_host.get(), true);
     EXPECT_EQ(host_.buttons.size(), buttons);
-}
-
-TEST_F(GateLinkTest, ComboResolvesOnlyNames) {
-    LocalGate gate;
-    auto named = Server("gate.test", gate.Port());
-    auto dotted = Server("127.0.0.1", gate.Port());
-    link_.ServerComboboxChange(named.get(), false);
-    link_.ServerComboboxChange(named.get(), false);  // no cache on this path
-    link_.ServerComboboxChange(dotted.get(), false);
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Lookups("gate.test") == 2; }, 5000));
-    EXPECT_EQ(Lookups("127.0.0.1"), 0);
-    EXPECT_EQ(link_.CurrentServer().CurServerIP, "127.0.0.1");
-}
-
-TEST_F(GateLinkTest, ASlowLookupNeitherBlocksNorOvertakesALaterChoice) {
-    LocalGate slow_gate;
-    LocalGate gate;
-    auto slow = Server("slow.test", slow_gate.Port());
-    auto fast = Server("127.0.0.1", gate.Port());
-    for (const bool tree : {true, false}) {
-        host_.lines.clear();
-        QElapsedTimer clock;
-        clock.start();
-        tree ? link_.ConnectServer(slow.get()) : link_.ServerComboboxChange(slow.get(), false);
-        EXPECT_LT(clock.elapsed(), 1000) << tree;
-        EXPECT_TRUE(host_.lines.empty()) << tree;  // waiting for the address
-        tree ? link_.ConnectServer(fast.get()) : link_.ServerComboboxChange(fast.get(), false);
-        ASSERT_TRUE(WaitForText("服务器状态良好")) << tree;
-        ReleaseSlowLookups();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Lookups("slow.test") == (tree ? 1 : 2); }, 5000));
-        QTest::qWait(100);
-        EXPECT_EQ(host_.lines.back().second, "服务器状态良好") << tree;
-        EXPECT_EQ(link_.CurrentServer().CurServerPort, gate.Port()) << tree;
-        EXPECT_EQ(slow_gate.Accepted(), 0) << tree;
-        ReleaseSlowLookups(false);
-    }
-    // The late answer still fills the cache: choosing the server again needs no look-up.
-    EXPECT_EQ(link_.ServerConnectList().GetServer("slow.test")->FIP, "127.0.0.1");
-    link_.ConnectServer(slow.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(slow_gate.Accepted(), 1);
-    EXPECT_EQ(Lookups("slow.test"), 2);
 }
 
 TEST_F(GateLinkTest, BadSrvidIsReportedAndTheAttemptGoesOn) {
