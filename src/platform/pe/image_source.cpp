@@ -47,7 +47,8 @@ std::unique_ptr<FileImage> FileImage::Open(const std::filesystem::path& file) {
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<FileImage>(new FileImage(fd, static_cast<std::uint64_t>(status.st_size)));
+    return std::unique_ptr<FileImage>(
+        new FileImage(fd, static_cast<std::uint64_t>(status.st_size)));
 }
 
 FileImage::~FileImage() {
@@ -57,8 +58,8 @@ FileImage::~FileImage() {
 bool FileImage::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

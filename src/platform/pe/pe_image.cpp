@@ -33,8 +33,7 @@ class PeImage {
         const ByteReader table(table_bytes);
         for (std::size_t i = 0; i < sections; ++i) {
             const std::size_t s = 40 * i;
-            sections_.push_back({table.U32(s + 12),
-                                 std::max(table.U32(s + 8), table.U32(s + 16)),
+            sections_.push_back({table.U32(s + 12), std::max(table.U32(s + 8), table.U32(s + 16)),
                                  table.U32(s + 20), table.U32(s + 16)});
         }
     }

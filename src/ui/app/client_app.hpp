@@ -115,7 +115,7 @@ signals:
     // The server list document could not be fetched (no answer, error status, too large).
     void ServerListFailed();
 
-private:
+  private:
     void StartupTick();
     void PhoneCountdownTick();
     std::optional<std::string> FetchModInfo(const std::string& address);

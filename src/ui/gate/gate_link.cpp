@@ -102,7 +102,8 @@ void TGateLink::LookUp(const std::string& host, LookupAnswer answer) {
         if (!mailbox->receiver)
             return;
         QMetaObject::invokeMethod(
-            mailbox->receiver, [this, choice, address, answer] { answer(address, choice == choice_); },
+            mailbox->receiver,
+            [this, choice, address, answer] { answer(address, choice == choice_); },
             Qt::QueuedConnection);
     }).detach();
 }

@@ -1,9 +1,9 @@
 // What the player sees when the catalogue fails or is slow.
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 
@@ -20,8 +20,7 @@ TEST_F(ClientAppTest, AServerListThatCannotBeReadLeavesARedLine) {
     CatalogueServer server;
     for (const char* path : {"srv-missing", "srv-html", "srv-cut"}) {
         statuses_.clear();
-        auto controller =
-            MakeController(testing::DemoRecord(path, server.Url("/mod-to/") + path));
+        auto controller = MakeController(testing::DemoRecord(path, server.Url("/mod-to/") + path));
         ASSERT_TRUE(controller->CheckServerInfo()) << path;
         EXPECT_TRUE(QTest::qWaitFor([&] { return Texts().back() == kListFailed; }, 5000))
             << path << ": " << Texts().back();
@@ -47,7 +46,7 @@ void ClickThroughTheWindowSystem(QWidget& widget) {
 }
 
 TEST_F(ClientAppTest, ClosingDuringASlowCatalogueFetchEndsAtOnce) {
-    const SilentPort silent;
+    const LoopbackPort silent(LoopbackPort::kSilent);
     auto controller = MakeController(testing::DemoRecord("slow", silent.Url()));
     SetApplication(controller.get());
     form_.show();

@@ -1,11 +1,11 @@
 #pragma once
 // The controller under test with its launcher window, and local catalogue servers on 127.0.0.1.
 
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,16 +36,16 @@ const char kServerList[] = R"({"srvRoot":"example.test","custom":{},
 // /NAME, /mod-empty names none. /html is a proxy's error page; /srv-html, /srv-cut (ends before
 // its announced length) and /srv-missing (404) are server lists that cannot be read.
 class CatalogueServer {
-public:
+  public:
     CatalogueServer() {
         port_ = server_.bind_to_any_port("127.0.0.1");
         server_.Get("/mod", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(ModInfo("/srv"), "application/json");
         });
-        server_.Get(R"(/mod-to/([\w-]+))", [this](const httplib::Request& req,
-                                                   httplib::Response& res) {
-            res.set_content(ModInfo("/" + std::string(req.matches[1])), "application/json");
-        });
+        server_.Get(
+            R"(/mod-to/([\w-]+))", [this](const httplib::Request& req, httplib::Response& res) {
+                res.set_content(ModInfo("/" + std::string(req.matches[1])), "application/json");
+            });
         server_.Get("/html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
         });
@@ -53,12 +53,11 @@ public:
             res.set_content("<html><body>404</body></html>", "text/html");
         });
         server_.Get("/srv-cut", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(
-                std::strlen(kServerList), "application/json",
-                [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                    sink.write(kServerList, 20);
-                    return false;  // the connection ends here
-                });
+            res.set_content_provider(std::strlen(kServerList), "application/json",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         sink.write(kServerList, 20);
+                                         return false;  // the connection ends here
+                                     });
         });
         server_.Get("/mod-empty", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"modData":[{"srvlist":""}]})", "application/json");
@@ -67,7 +66,8 @@ public:
             res.set_content(kServerList, "application/json; charset=utf-8");
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~CatalogueServer() {
         server_.stop();
@@ -77,7 +77,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     std::string ModInfo(const std::string& srvlist_path) const {
         std::string mod = kModInfo;
         return mod.replace(mod.find("SRVLIST"), 7, Url(srvlist_path));
@@ -88,50 +88,32 @@ private:
     int port_ = 0;
 };
 
-// A port that is bound but never listens: connecting to it is refused.
-class RefusedPort {
-public:
-    RefusedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+// A port on 127.0.0.1 that either refuses connections (bound, not listening) or stays silent
+// (listening, never accepting: a request waits for an answer that never comes).
+class LoopbackPort {
+  public:
+    enum Kind { kRefused, kSilent };
+    explicit LoopbackPort(Kind kind) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (kind == kSilent)
+            ::listen(fd_, 4);
         socklen_t length = sizeof address;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
-    ~RefusedPort() { ::close(fd_); }
+    ~LoopbackPort() { ::close(fd_); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mod"; }
 
-private:
-    int fd_;
-    int port_ = 0;
-};
-
-// A port that listens but never accepts: a request to it waits for an answer that never
-// comes.
-class SilentPort {
-public:
-    SilentPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentPort() { ::close(fd_); }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mod"; }
-
-private:
+  private:
     int fd_;
     int port_ = 0;
 };
 
 class ClientAppTest : public ::testing::Test {
-protected:
+  protected:
     ClientAppTest() { form_.BuildDefaultLayout("test"); }
 
     std::unique_ptr<TuClientApp> MakeController(const config::TExecutableStructure& record) {
@@ -151,7 +133,8 @@ protected:
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
-        for (const auto& [kind, text] : statuses_) out.push_back(text);
+        for (const auto& [kind, text] : statuses_)
+            out.push_back(text);
         return out;
     }
     TuTreeView& Tree() { return *form_.findChild<TuTreeView*>(); }

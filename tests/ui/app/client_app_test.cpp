@@ -25,24 +25,28 @@ TEST_F(ClientAppTest, MainAddressFillsTheTreeFromTheServerList) {
 
 TEST_F(ClientAppTest, FallsBackToTheBackupAddresses) {
     CatalogueServer server;
-    const RefusedPort refused;
+    const LoopbackPort refused(LoopbackPort::kRefused);
     const std::string down = refused.Url();
     struct Case {
         config::TExecutableStructure record;
         bool result;
         std::vector<std::string> first_texts;
     } cases[] = {
-        {testing::DemoRecord("t2", down, server.Url("/mod")), true,
+        {testing::DemoRecord("t2", down, server.Url("/mod")),
+         true,
          {kFetching, "获取主服务器列表信息失败,正在尝试获取1号备用列表", "开始请求服务器列表信息"}},
-        {testing::DemoRecord("t3", down, down, down), false,
+        {testing::DemoRecord("t3", down, down, down),
+         false,
          {kFetching, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
           "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表", "无法获取服务器列表...",
           "获取登陆器列表失败..."}},
         // A proxy's error page in place of the document: the backup is tried.
-        {testing::DemoRecord("t4", server.Url("/html"), server.Url("/mod")), true,
+        {testing::DemoRecord("t4", server.Url("/html"), server.Url("/mod")),
+         true,
          {kFetching, "获取主服务器列表信息失败,正在尝试获取1号备用列表", "开始请求服务器列表信息"}},
         // A document that names no server list fails after a working fetch.
-        {testing::DemoRecord("t5", server.Url("/mod-empty")), false,
+        {testing::DemoRecord("t5", server.Url("/mod-empty")),
+         false,
          {kFetching, "获取登陆器列表失败..."}},
     };
     for (const Case& c : cases) {

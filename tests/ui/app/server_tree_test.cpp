@@ -7,7 +7,7 @@ namespace launcher::ui {
 namespace {
 
 class ServerTreeTest : public ClientAppTest {
-protected:
+  protected:
     void SetUp() override {
         controller_ = MakeController(testing::DemoRecord("tree", server_.Url("/mod")));
         form_.show();
@@ -34,14 +34,16 @@ TEST_F(ServerTreeTest, ArrowKeysConnectToTheServerTheyReach) {
     // Onto the next group's heading: no server there.
     QTest::keyClick(&Tree(), Qt::Key_Down);
     EXPECT_EQ(Tree().currentItem()->text(0), "网通区");
-    EXPECT_EQ(statuses_.back(), std::make_pair(TMessageType::mtWaringin, std::string("请选择服务器...")));
+    EXPECT_EQ(statuses_.back(),
+              std::make_pair(TMessageType::mtWaringin, std::string("请选择服务器...")));
     EXPECT_EQ(Current().CurServerName, "一区");
 }
 
 TEST_F(ServerTreeTest, ClickOnAGroupHeadingWarnsAndDisablesStart) {
     QTreeWidgetItem* group = Tree().topLevelItem(1);
     QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(group).center());
-    EXPECT_EQ(statuses_.back(), std::make_pair(TMessageType::mtWaringin, std::string("请选择服务器...")));
+    EXPECT_EQ(statuses_.back(),
+              std::make_pair(TMessageType::mtWaringin, std::string("请选择服务器...")));
     EXPECT_FALSE(StartEnabled());
     EXPECT_FALSE(controller_->GateLink().TryConnecting());
 

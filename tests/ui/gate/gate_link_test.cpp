@@ -101,7 +101,8 @@ TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
         host_.lines.clear();
         host_.buttons.clear();
         link_.ConnectServer(server);
-        EXPECT_EQ(host_.lines, std::vector<Line>{Line(TMessageType::mtWaringin, "请选择服务器...")});
+        EXPECT_EQ(host_.lines,
+                  std::vector<Line>{Line(TMessageType::mtWaringin, "请选择服务器...")});
         EXPECT_EQ(host_.buttons, std::vector<bool>{false});
     }
     link_.ServerComboboxChange(nullptr, false);
