@@ -143,30 +143,36 @@ void TuClientApp::StartupTick() {
         return;
     startup_started_ = true;
     try {
-        LocateGameClient();
-        LoadSettings();
-        LoadResolutionList();
-        if (!CheckServerInfo() || cancel_transfers_) {
-            at_check_ver_ = false;
-            return;
-        }
-        DoHttp();
-        if (UpdateMySelf()) {
-            emit EndRequested();
-            return;
-        }
-        CreateDesktopShortcut();
-        RegisterDownIfNeedFiles();
-        if (server_info_->SysFileCount() > 0)
-            UpdateSysFiles();
-        if (server_info_->BgFileCount() > 0)
-            UpdateBgFiles();
-        if (server_info_->EnabledMini)
-            mini_timer_.start();
+        RunStartupSteps();
     } catch (const std::exception& error) {
         Print(TMessageType::mtError, Q(error.what()));
     }
     at_check_ver_ = false;
+}
+
+// Stops early when the catalogue cannot be read, when a newer launcher is being installed and
+// when the player has closed the launcher meanwhile (its transfers are cancelled then).
+void TuClientApp::RunStartupSteps() {
+    LocateGameClient();
+    LoadSettings();
+    LoadResolutionList();
+    if (!CheckServerInfo() || cancel_transfers_)
+        return;
+    DoHttp();
+    if (UpdateMySelf()) {
+        emit EndRequested();
+        return;
+    }
+    if (cancel_transfers_)
+        return;
+    CreateDesktopShortcut();
+    RegisterDownIfNeedFiles();
+    if (server_info_->SysFileCount() > 0)
+        UpdateSysFiles();
+    if (server_info_->BgFileCount() > 0)
+        UpdateBgFiles();
+    if (server_info_->EnabledMini)
+        mini_timer_.start();
 }
 
 void TuClientApp::Print(TMessageType kind, const QString& text) {

@@ -117,6 +117,7 @@ signals:
 
   private:
     void StartupTick();
+    void RunStartupSteps();
     void PhoneCountdownTick();
     std::optional<std::string> FetchModInfo(const std::string& address);
     bool ApplyModInfo(const std::string& body);
