@@ -1,5 +1,6 @@
 #include "ui/app/backdrop_window.hpp"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,26 @@
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
+
+namespace {
+
+// Headless platforms cannot stack windows and warn on every request.
+bool PlatformStacksWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
+void Raise(QWidget* window) {
+    if (window && PlatformStacksWindows())
+        window->raise();
+}
+
+void Restore(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+}
+
+}  // namespace
 
 TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title, TuClientApp* controller)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
@@ -41,7 +62,7 @@ void TSplashForm_Login_VeskM2::AlginMainForm() {
     if (following_ || !main_form_ || !main_form_->SkinLoaded())
         return;
     main_form_->move(pos());
-    main_form_->raise();
+    Raise(main_form_);
 }
 
 void TSplashForm_Login_VeskM2::FollowMainForm() {
@@ -96,11 +117,31 @@ void TSplashForm_Login_VeskM2::ShapeToImages() {
 void TSplashForm_Login_VeskM2::BringLauncherToFront() {
     AlginMainForm();
     if (main_form_ && main_form_->isVisible())
-        main_form_->raise();
+        Raise(main_form_);
     for (const QPointer<QWidget>& dialog : front_dialogs_) {
         if (dialog && dialog->isVisible())
-            dialog->raise();
+            Raise(dialog);
     }
+}
+
+void TSplashForm_Login_VeskM2::ComeToFront() {
+    // The minimise button minimises both windows; both come back.
+    Restore(this);
+    if (main_form_)
+        Restore(main_form_);
+    Raise(this);
+    BringLauncherToFront();
+    // The backdrop never takes the focus; the launcher window does.
+    if (main_form_)
+        main_form_->activateWindow();
+}
+
+// A close request of the window manager asks the player; the backdrop never just hides.
+void TSplashForm_Login_VeskM2::closeEvent(QCloseEvent* event) {
+    if (!controller_)
+        return QWidget::closeEvent(event);
+    event->ignore();
+    controller_->CloseLauncher();
 }
 
 void TSplashForm_Login_VeskM2::showEvent(QShowEvent* event) {
