@@ -136,9 +136,10 @@ void TSplashForm_Login_VeskM2::ComeToFront() {
         main_form_->activateWindow();
 }
 
-// A close request of the window manager asks the player; the backdrop never just hides.
+// A close request of the window manager asks the player; the backdrop never just hides. The
+// closes of an ending event loop are not spontaneous and go through.
 void TSplashForm_Login_VeskM2::closeEvent(QCloseEvent* event) {
-    if (!controller_)
+    if (!controller_ || !event->spontaneous())
         return QWidget::closeEvent(event);
     event->ignore();
     controller_->CloseLauncher();

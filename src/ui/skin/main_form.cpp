@@ -234,9 +234,11 @@ void TMainForm::moveEvent(QMoveEvent* event) {
 }
 
 // The window manager's close (Alt+F4, a taskbar menu) asks the player like the close button; the
-// launcher ends only through that question, never by hiding its window.
+// launcher ends only through that question, never by hiding its window. The closes of an ending
+// event loop are not spontaneous and go through.
 void TMainForm::closeEvent(QCloseEvent* event) {
-    if (IuApplication* application = Application()) {
+    IuApplication* application = Application();
+    if (application && event->spontaneous()) {
         event->ignore();
         application->CloseLauncher();
         return;

@@ -1,5 +1,4 @@
 // The launcher's two windows as the window manager and a second start see them.
-#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "support/configured_launcher.hpp"
 #include "ui/app/backdrop_window.hpp"
@@ -68,11 +68,12 @@ TEST_F(LauncherWindowsTest, WindowManagerCloseOnEitherWindowAsksTheQuestion) {
         for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
             ended.clear();
             const auto question = Answer(answer);
-            QCloseEvent close;
-            QApplication::sendEvent(window, &close);
+            // As the window manager asks (Alt+F4, its close box), not as the program closes.
+            EXPECT_FALSE(QWindowSystemInterface::handleCloseEvent<
+                         QWindowSystemInterface::SynchronousDelivery>(window->windowHandle()))
+                << "the window is not just hidden";
             EXPECT_EQ(question->caption, "窗口标题") << window->objectName().toStdString();
             EXPECT_EQ(question->text, "关闭登陆器的同时客户端也将会被关闭，确定执行吗？");
-            EXPECT_FALSE(close.isAccepted()) << "the window is not just hidden";
             EXPECT_TRUE(backdrop.isVisible() && form.isVisible());
             EXPECT_EQ(ended.size(), answer == QMessageBox::Yes ? 1 : 0);
         }
@@ -85,6 +86,21 @@ TEST_F(LauncherWindowsTest, LauncherWindowIsAToolWindowOfTheBackdrop) {
     EXPECT_EQ(form_.windowType(), Qt::Tool);
     ASSERT_NE(form_.windowHandle(), nullptr);
     EXPECT_EQ(form_.windowHandle()->transientParent(), backdrop_.windowHandle());
+}
+
+// Ending the event loop closes every window first; none may ask again then.
+TEST_F(LauncherWindowsTest, EndingTheEventLoopClosesWithoutAQuestion) {
+    TSplashForm_Login_VeskM2 backdrop("窗口标题", controller_.get());
+    TMainForm form(&backdrop);
+    backdrop.SetMainForm(&form);
+    backdrop.show();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(3000, qApp, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(backdrop.isVisible() || form.isVisible());
 }
 
 TEST_F(LauncherWindowsTest, SecondStartRestoresMinimisedWindows) {
