@@ -136,6 +136,17 @@ void TSplashForm_Login_VeskM2::ComeToFront() {
         main_form_->activateWindow();
 }
 
+// Restored from its taskbar entry, the backdrop brings the launcher window back with it (the
+// minimise button minimised both).
+void TSplashForm_Login_VeskM2::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && main_form_ &&
+        main_form_->isMinimized()) {
+        Restore(main_form_);
+        Raise(main_form_);
+    }
+}
+
 // A close request of the window manager asks the player; the backdrop never just hides. The
 // closes of an ending event loop are not spontaneous and go through.
 void TSplashForm_Login_VeskM2::closeEvent(QCloseEvent* event) {

@@ -103,13 +103,19 @@ TEST_F(LauncherWindowsTest, EndingTheEventLoopClosesWithoutAQuestion) {
     EXPECT_FALSE(backdrop.isVisible() || form.isVisible());
 }
 
-TEST_F(LauncherWindowsTest, SecondStartRestoresMinimisedWindows) {
+TEST_F(LauncherWindowsTest, TaskbarEntryAndSecondStartRestoreMinimisedWindows) {
     backdrop_.show();
     // What the minimise button does: every visible window is minimised.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) window->showMinimized();
     }
     ASSERT_TRUE(form_.isMinimized());
+    // The player picks the taskbar entry: the window manager restores the backdrop only.
+    backdrop_.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(form_.isMinimized());
+
+    for (QWidget* window : {static_cast<QWidget*>(&backdrop_), static_cast<QWidget*>(&form_)})
+        window->showMinimized();
     backdrop_.ComeToFront();
     for (QWidget* window : {static_cast<QWidget*>(&backdrop_), static_cast<QWidget*>(&form_)}) {
         EXPECT_TRUE(window->isVisible());
