@@ -158,9 +158,15 @@ void TSplashForm_Login_VeskM2::closeEvent(QCloseEvent* event) {
 
 void TSplashForm_Login_VeskM2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (main_form_)
-        main_form_->show();
     AlginMainForm();
+    // Once this window is mapped: a window manager honours the launcher window as this one's
+    // transient only when this one is already managed (stacked above it, minimised with it).
+    QTimer::singleShot(0, this, [this] {
+        if (main_form_ && isVisible()) {
+            main_form_->show();
+            AlginMainForm();
+        }
+    });
 }
 
 void TSplashForm_Login_VeskM2::hideEvent(QHideEvent* event) {

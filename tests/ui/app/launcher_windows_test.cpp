@@ -82,7 +82,8 @@ TEST_F(LauncherWindowsTest, WindowManagerCloseOnEitherWindowAsksTheQuestion) {
 
 TEST_F(LauncherWindowsTest, LauncherWindowIsAToolWindowOfTheBackdrop) {
     backdrop_.show();
-    EXPECT_TRUE(form_.isVisible()) << "showing the backdrop shows the launcher window";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form_.isVisible(); }))
+        << "showing the backdrop shows the launcher window";
     EXPECT_EQ(form_.windowType(), Qt::Tool);
     ASSERT_NE(form_.windowHandle(), nullptr);
     EXPECT_EQ(form_.windowHandle()->transientParent(), backdrop_.windowHandle());
@@ -105,6 +106,7 @@ TEST_F(LauncherWindowsTest, EndingTheEventLoopClosesWithoutAQuestion) {
 
 TEST_F(LauncherWindowsTest, TaskbarEntryAndSecondStartRestoreMinimisedWindows) {
     backdrop_.show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form_.isVisible(); }));
     // What the minimise button does: every visible window is minimised.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) window->showMinimized();
@@ -124,7 +126,7 @@ TEST_F(LauncherWindowsTest, TaskbarEntryAndSecondStartRestoreMinimisedWindows) {
     backdrop_.hide();
     form_.hide();
     backdrop_.ComeToFront();
-    EXPECT_TRUE(backdrop_.isVisible() && form_.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backdrop_.isVisible() && form_.isVisible(); }));
 }
 
 }  // namespace
