@@ -41,7 +41,7 @@ void WriteSettings(IniDocument& document, const SettingsValues& values);
 // How the settings file's bytes reach the disk. The platform decides which file may be trusted:
 // one it refuses is neither read nor overwritten.
 class SettingsFileAccess {
-public:
+  public:
     virtual ~SettingsFileAccess() = default;
     // The file's bytes; nullopt when there is no file or it must not be used.
     virtual std::optional<std::string> Read(const std::string& path) = 0;

@@ -11,7 +11,9 @@ namespace {
 
 // A request about an output that went away meanwhile must not end the process through Xlib's
 // default error handler.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }

@@ -9,7 +9,7 @@
 namespace launcher::platform {
 
 class DisplayModeSource {
-public:
+  public:
     virtual ~DisplayModeSource() = default;
     // The modes in enumeration order; empty when none can be had.
     virtual std::vector<settings::DisplayMode> Modes() const = 0;
@@ -18,7 +18,7 @@ public:
 // The modes of the X display's primary output (else its first connected output) through
 // XRandR 1.3 or later. Empty without an X display or without the extension.
 class XRandRModeSource : public DisplayModeSource {
-public:
+  public:
     std::vector<settings::DisplayMode> Modes() const override;
 };
 

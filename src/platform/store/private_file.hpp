@@ -32,11 +32,11 @@ void WritePrivateFile(const std::filesystem::path& path, std::string_view bytes)
 // The settings file under these rules. A refused file keeps the defaults, is never overwritten
 // in this run, and is reported once on standard error.
 class PrivateSettingsAccess : public settings::SettingsFileAccess {
-public:
+  public:
     std::optional<std::string> Read(const std::string& path) override;
     bool Write(const std::string& path, std::string_view bytes) override;
 
-private:
+  private:
     std::set<std::string> refused_;
 };
 

@@ -139,8 +139,8 @@ int RunLauncher(int argc, char** argv) {
 
     std::unique_ptr<TuClientApp> controller;
     try {
-        controller = std::make_unique<TuClientApp>(TuClientApp::Environment{
-            executable, platform::UserTempFolder(), &profile});
+        controller = std::make_unique<TuClientApp>(
+            TuClientApp::Environment{executable, platform::UserTempFolder(), &profile});
     } catch (const std::exception& error) {
         return Fail(executable, error);
     }

@@ -20,7 +20,7 @@ constexpr char kTitle[] = "热血传奇";
 
 // Plain files, as they are on disk: which files may be trusted is not decided here.
 class PlainFiles : public SettingsFileAccess {
-public:
+  public:
     std::optional<std::string> Read(const std::string& path) override {
         std::ifstream file(path, std::ios::binary);
         if (!file)

@@ -48,7 +48,8 @@ class PrivateFileTest : public ::testing::Test {
 class ScopedEnv {
   public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+        if (const char* old = std::getenv(name))
+            old_ = old;
         value ? ::setenv(name, value, 1) : ::unsetenv(name);
     }
     ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
@@ -104,25 +105,32 @@ TEST_F(PrivateFileTest, UntrustedSettingsFilesAreNeitherReadNorOverwritten) {
         void (*make)(const fs::path& path, const std::string& big, const fs::path& target);
         bool needs_root;
     } cases[] = {
-        {"fifo", [](const fs::path& p, const std::string&, const fs::path&) {
+        {"fifo",
+         [](const fs::path& p, const std::string&, const fs::path&) {
              ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
-         }, false},
-        {"oversized", [](const fs::path& p, const std::string& b, const fs::path&) {
+         },
+         false},
+        {"oversized",
+         [](const fs::path& p, const std::string& b, const fs::path&) {
              std::ofstream(p) << "[Client]\nSID=5\n" << b;
-         }, false},
-        {"symlink", [](const fs::path& p, const std::string&, const fs::path& t) {
-             fs::create_symlink(t, p);
-         }, false},
-        {"folder", [](const fs::path& p, const std::string&, const fs::path&) {
-             fs::create_directory(p);
-         }, false},
-        {"another user's", [](const fs::path& p, const std::string&, const fs::path&) {
+         },
+         false},
+        {"symlink",
+         [](const fs::path& p, const std::string&, const fs::path& t) { fs::create_symlink(t, p); },
+         false},
+        {"folder",
+         [](const fs::path& p, const std::string&, const fs::path&) { fs::create_directory(p); },
+         false},
+        {"another user's",
+         [](const fs::path& p, const std::string&, const fs::path&) {
              std::ofstream(p) << "[Client]\nSID=5\n";
              ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-         }, true},
+         },
+         true},
     };
     for (const auto& c : cases) {
-        if (c.needs_root && ::geteuid() != 0) continue;
+        if (c.needs_root && ::geteuid() != 0)
+            continue;
         const fs::path path = dir_ / (std::string(c.name) + ".ini");
         c.make(path, big, target);
         const auto before = fs::symlink_status(path).type();

@@ -1,18 +1,18 @@
 #include "ui/app/client_app.hpp"
 
-#include <QDesktopServices>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QTranslator>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,19 +44,19 @@ const char kServerList[] = R"({"srvRoot":"example.test","custom":{},
 // Stands in for the desktop's handler of the schemes it is registered for.
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     std::vector<QUrl> opened;
-public slots:
+  public slots:
     void Open(const QUrl& url) { opened.push_back(url); }
 };
 
 // A display that reports these modes.
 class FakeModes : public platform::DisplayModeSource {
-public:
+  public:
     explicit FakeModes(std::vector<settings::DisplayMode> modes) : modes_(std::move(modes)) {}
     std::vector<settings::DisplayMode> Modes() const override { return modes_; }
 
-private:
+  private:
     std::vector<settings::DisplayMode> modes_;
 };
 
@@ -296,7 +296,8 @@ TEST_F(ClientAppTest, OnlyWebAddressesAreHandedToTheDesktop) {
     auto controller = MakeController(testing::DemoRecord("t12", "local"));
     UrlRecorder desktop;
     const char* schemes[] = {"http", "https", "file", "ftp", "mailto", "javascript", "smb"};
-    for (const char* scheme : schemes) QDesktopServices::setUrlHandler(scheme, &desktop, "Open");
+    for (const char* scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &desktop, "Open");
     const struct {
         const char* address;
         const char* opened;  // nullptr: refused
@@ -322,7 +323,8 @@ TEST_F(ClientAppTest, OnlyWebAddressesAreHandedToTheDesktop) {
             EXPECT_TRUE(desktop.opened.empty()) << c.address << " reached the desktop";
         }
     }
-    for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+    for (const char* scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 TEST_F(ClientAppTest, SettingDialogShowsCentredAndWideEnoughForItsCaption) {

@@ -1,4 +1,6 @@
 // The launcher's two windows as the window manager and a second start see them.
+#include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -6,8 +8,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <gtest/gtest.h>
-#include <qpa/qwindowsysteminterface.h>
 
 #include "support/configured_launcher.hpp"
 #include "ui/app/backdrop_window.hpp"
@@ -97,7 +97,8 @@ TEST_F(LauncherWindowsTest, EndingTheEventLoopClosesWithoutAQuestion) {
     backdrop.show();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QTimer::singleShot(3000, qApp, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
         QCoreApplication::exit(1);
     });
     EXPECT_EQ(QApplication::exec(), 0);
@@ -109,7 +110,8 @@ TEST_F(LauncherWindowsTest, TaskbarEntryAndSecondStartRestoreMinimisedWindows) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form_.isVisible(); }));
     // What the minimise button does: every visible window is minimised.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) window->showMinimized();
+        if (window->isVisible())
+            window->showMinimized();
     }
     ASSERT_TRUE(form_.isMinimized());
     // The player picks the taskbar entry: the window manager restores the backdrop only.
