@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/settings/resolution_list.hpp"
+
 namespace launcher::settings {
 
 namespace {
@@ -27,7 +29,29 @@ std::optional<std::int32_t> Decimal(std::string_view text) {
     return value;
 }
 
+std::optional<DisplayMode> ParseSize(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const auto width = Decimal(text.substr(0, x));
+    const auto height = Decimal(text.substr(x + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return DisplayMode{*width, *height};
+}
+
 }  // namespace
+
+std::vector<DisplayMode> ModesOrStandardSizes(std::vector<DisplayMode> modes, DisplayMode screen) {
+    if (!modes.empty())
+        return modes;
+    for (std::string_view entry : kResolutionList) {
+        const std::optional<DisplayMode> size = ParseSize(entry);
+        if (size && size->width <= screen.width && size->height <= screen.height)
+            modes.push_back(*size);
+    }
+    return modes;
+}
 
 std::vector<std::string> DisplayModeList(std::span<const DisplayMode> modes) {
     std::vector<std::pair<std::int32_t, std::int32_t>> kept;
@@ -64,14 +88,9 @@ void ApplySettingChoices(const GameSettingChoices& choices, std::string_view sel
     values.full_screen = !choices.window_checked;
     values.wait_vblank = choices.vblank_checked;
     values.do_3d = choices.do_3d_checked;
-    const std::size_t x = selected_size.find('x');
-    if (x == std::string_view::npos)
-        return;
-    const auto width = Decimal(selected_size.substr(0, x));
-    const auto height = Decimal(selected_size.substr(x + 1));
-    if (width && height) {
-        values.screen_width = *width;
-        values.screen_height = *height;
+    if (const std::optional<DisplayMode> size = ParseSize(selected_size)) {
+        values.screen_width = size->width;
+        values.screen_height = size->height;
     }
 }
 

@@ -16,6 +16,10 @@ struct DisplayMode {
     std::int32_t height = 0;
 };
 
+// The display's modes; when it reports none, the launcher window's standard sizes that fit on
+// `screen` (none when the screen size is unknown too).
+std::vector<DisplayMode> ModesOrStandardSizes(std::vector<DisplayMode> modes, DisplayMode screen);
+
 // The dialog's size list from the display's modes in enumeration order: widths above 640,
 // each "WxH" once, ascending by width then height; "800x600", "1024x768" when none is left.
 std::vector<std::string> DisplayModeList(std::span<const DisplayMode> modes);

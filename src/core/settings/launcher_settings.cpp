@@ -1,11 +1,6 @@
 #include "core/settings/launcher_settings.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
-
-#include "core/common/error.hpp"
-#include "core/settings/ini_file.hpp"
 
 namespace launcher::settings {
 
@@ -63,30 +58,23 @@ void WriteSettings(IniDocument& document, const SettingsValues& values) {
 }
 
 bool LoadSettings(SettingsValues& values, std::string_view temp_folder, std::string_view title,
-                  std::string_view codepage) {
+                  std::string_view codepage, SettingsFileAccess& access) {
     values.settings_file_path = GetSettingsFileName(temp_folder, title);
-    std::error_code error;
-    if (!std::filesystem::exists(values.settings_file_path, error))
+    const std::optional<std::string> bytes = access.Read(values.settings_file_path);
+    if (!bytes)
         return false;
-    try {
-        ReadSettings(ReadIniFile(values.settings_file_path, codepage), values);
-    } catch (const IoError&) {
-        return false;
-    }
+    ReadSettings(IniDocument(*bytes, std::string(codepage)), values);
     return true;
 }
 
-bool SaveSettings(const SettingsValues& values, std::string_view codepage) {
+bool SaveSettings(const SettingsValues& values, std::string_view codepage,
+                  SettingsFileAccess& access) {
     if (values.settings_file_path.empty())
         return false;
-    try {
-        IniDocument document = ReadIniFile(values.settings_file_path, codepage);
-        WriteSettings(document, values);
-        WriteIniFile(values.settings_file_path, document);
-    } catch (const IoError&) {
-        return false;
-    }
-    return true;
+    const std::optional<std::string> bytes = access.Read(values.settings_file_path);
+    IniDocument document(bytes.value_or(""), std::string(codepage));
+    WriteSettings(document, values);
+    return access.Write(values.settings_file_path, document.AnsiText());
 }
 
 }  // namespace launcher::settings

@@ -3,6 +3,7 @@
 // settings file that remembers the user's choices between runs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,13 +38,25 @@ void ReadSettings(const IniDocument& document, SettingsValues& values);
 // Section "Client" only; every other line of the document stays as it was.
 void WriteSettings(IniDocument& document, const SettingsValues& values);
 
+// How the settings file's bytes reach the disk. The platform decides which file may be trusted:
+// one it refuses is neither read nor overwritten.
+class SettingsFileAccess {
+  public:
+    virtual ~SettingsFileAccess() = default;
+    // The file's bytes; nullopt when there is no file or it must not be used.
+    virtual std::optional<std::string> Read(const std::string& path) = 0;
+    // Replaces the file with `bytes`; false when that failed or was refused.
+    virtual bool Write(const std::string& path, std::string_view bytes) = 0;
+};
+
 // Stores the path in `values`; when the file exists and can be read, its values replace the
 // stored ones. Returns whether the file was read.
 bool LoadSettings(SettingsValues& values, std::string_view temp_folder, std::string_view title,
-                  std::string_view codepage);
+                  std::string_view codepage, SettingsFileAccess& access);
 // Writes the five keys into the file at `values.settings_file_path`, keeping its other content.
 // Returns false when there is no path yet or the file cannot be replaced; the launcher does not
 // report this to the user.
-bool SaveSettings(const SettingsValues& values, std::string_view codepage);
+bool SaveSettings(const SettingsValues& values, std::string_view codepage,
+                  SettingsFileAccess& access);
 
 }  // namespace launcher::settings

@@ -3,7 +3,7 @@
 #include "core/profile/profile.hpp"
 #include "core/update/share_tools.hpp"
 #include "platform/packages/package_services.hpp"
-#include "platform/packages/user_temp.hpp"
+#include "platform/store/user_temp.hpp"
 
 namespace launcher::platform {
 

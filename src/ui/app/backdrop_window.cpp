@@ -1,5 +1,6 @@
 #include "ui/app/backdrop_window.hpp"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,26 @@
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
+
+namespace {
+
+// Headless platforms cannot stack windows and warn on every request.
+bool PlatformStacksWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
+void Raise(QWidget* window) {
+    if (window && PlatformStacksWindows())
+        window->raise();
+}
+
+void Restore(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+}
+
+}  // namespace
 
 TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title, TuClientApp* controller)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
@@ -41,7 +62,7 @@ void TSplashForm_Login_VeskM2::AlginMainForm() {
     if (following_ || !main_form_ || !main_form_->SkinLoaded())
         return;
     main_form_->move(pos());
-    main_form_->raise();
+    Raise(main_form_);
 }
 
 void TSplashForm_Login_VeskM2::FollowMainForm() {
@@ -96,18 +117,56 @@ void TSplashForm_Login_VeskM2::ShapeToImages() {
 void TSplashForm_Login_VeskM2::BringLauncherToFront() {
     AlginMainForm();
     if (main_form_ && main_form_->isVisible())
-        main_form_->raise();
+        Raise(main_form_);
     for (const QPointer<QWidget>& dialog : front_dialogs_) {
         if (dialog && dialog->isVisible())
-            dialog->raise();
+            Raise(dialog);
     }
+}
+
+void TSplashForm_Login_VeskM2::ComeToFront() {
+    // The minimise button minimises both windows; both come back.
+    Restore(this);
+    if (main_form_)
+        Restore(main_form_);
+    Raise(this);
+    BringLauncherToFront();
+    // The backdrop never takes the focus; the launcher window does.
+    if (main_form_)
+        main_form_->activateWindow();
+}
+
+// Restored from its taskbar entry, the backdrop brings the launcher window back with it (the
+// minimise button minimised both).
+void TSplashForm_Login_VeskM2::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && main_form_ &&
+        main_form_->isMinimized()) {
+        Restore(main_form_);
+        Raise(main_form_);
+    }
+}
+
+// A close request of the window manager asks the player; the backdrop never just hides. The
+// closes of an ending event loop are not spontaneous and go through.
+void TSplashForm_Login_VeskM2::closeEvent(QCloseEvent* event) {
+    if (!controller_ || !event->spontaneous())
+        return QWidget::closeEvent(event);
+    event->ignore();
+    controller_->CloseLauncher();
 }
 
 void TSplashForm_Login_VeskM2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (main_form_)
-        main_form_->show();
     AlginMainForm();
+    // Once this window is mapped: a window manager honours the launcher window as this one's
+    // transient only when this one is already managed (stacked above it, minimised with it).
+    QTimer::singleShot(0, this, [this] {
+        if (main_form_ && isVisible()) {
+            main_form_->show();
+            AlginMainForm();
+        }
+    });
 }
 
 void TSplashForm_Login_VeskM2::hideEvent(QHideEvent* event) {

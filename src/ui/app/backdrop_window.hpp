@@ -32,6 +32,8 @@ public:
     void AlginMainForm();
     void UpdateForm();
     void BringLauncherToFront();
+    // A second start asked for the launcher: shown, no longer minimised, in front.
+    void ComeToFront();
     // Takes the launcher window's position and size and repaints (after a drag of that window).
     void FollowMainForm();
     // Draws the launcher window's images tagged for the backdrop, at their places.
@@ -40,6 +42,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -234,11 +234,11 @@ void TuClientApp::TokenAnswered() {
 
 void TuClientApp::LoadSettings() {
     settings::LoadSettings(settings_, environment_.temp_folder.string(), exe_info_.Title,
-                           environment_.profile->AnsiCodepage());
+                           environment_.profile->AnsiCodepage(), settings_access_);
 }
 
 void TuClientApp::SaveSettings() {
-    settings::SaveSettings(settings_, environment_.profile->AnsiCodepage());
+    settings::SaveSettings(settings_, environment_.profile->AnsiCodepage(), settings_access_);
 }
 
 void TuClientApp::LoadResolutionList() {
@@ -264,7 +264,7 @@ void TuClientApp::LoadResolutionList() {
 void TuClientApp::CloseLauncher() {
     const QString title = Q(exe_info_.Title);
     QMessageBox question(QMessageBox::Question, title,
-                         "关闭登陆器的同时客户端也将会被关闭，确定执行吗吗？",
+                         "关闭登陆器的同时客户端也将会被关闭，确定执行吗？",
                          QMessageBox::Yes | QMessageBox::No, main_form_);
     // The window system's own button words would be English on many desktops.
     question.button(QMessageBox::Yes)->setText("是");
@@ -287,6 +287,7 @@ void TuClientApp::CentreDialog(QWidget* dialog) const {
 void TuClientApp::ShowGameSetting() {
     if (!setting_dialog_)
         return;
+    setting_dialog_->adjustSize();  // its size after layout, so it is centred by that
     CentreDialog(setting_dialog_);
     setting_dialog_->LoadConfig(settings_);
     if (setting_dialog_->exec() == QDialog::Accepted) {
@@ -296,8 +297,15 @@ void TuClientApp::ShowGameSetting() {
 }
 
 void TuClientApp::OpenURL(const QString& address) {
-    // The desktop's default handler takes the place of the browser named in the registry.
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    // The desktop's default handler takes the place of the browser named in the registry. It
+    // would open local files and programs too: only web pages are handed to it.
+    const QUrl url = QUrl::fromUserInput(address);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != "http" && scheme != "https") || url.host().isEmpty()) {
+        Diagnostics::Instance().Event("not a web address, not opened: " + address);
+        return;
+    }
+    QDesktopServices::openUrl(url);
 }
 
 void TuClientApp::DropDownResolution() {

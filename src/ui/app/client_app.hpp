@@ -22,6 +22,7 @@
 #include "core/gate/message_coder.hpp"
 #include "core/update/down_loads.hpp"
 #include "core/update/file_down_manager.hpp"
+#include "platform/store/private_file.hpp"
 #include "ui/app/application.hpp"
 #include "ui/gate/gate_host.hpp"
 
@@ -45,7 +46,7 @@ class TuClientApp : public QObject, public IuApplication, public IGateHost {
 public:
     struct Environment {
         std::filesystem::path executable;   // the launcher's own file, carrying its configuration
-        std::filesystem::path temp_folder;  // where the settings file lives
+        std::filesystem::path temp_folder;  // the user's private folder for the settings file
         const profile::Profile* profile = nullptr;
     };
 
@@ -147,6 +148,7 @@ signals:
     Environment environment_;
     config::TExecutableStructure exe_info_;
     settings::SettingsValues settings_;
+    store::PrivateSettingsAccess settings_access_;
     std::unique_ptr<catalogue::TServerInfo> server_info_;
     launch::ClientLocation location_;        // g_sMirPath and how it was found
     std::vector<pid_t> running_clients_;     // RunningClients

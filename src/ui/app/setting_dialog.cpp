@@ -11,6 +11,12 @@
 
 namespace launcher::ui {
 
+namespace {
+// Room for the caption beside a window manager's icon and buttons; the controls alone would
+// make the dialog so narrow that the caption is cut.
+constexpr int kMinimumWidth = 280;
+}  // namespace
+
 TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidget* parent)
     : QDialog(parent, Qt::Tool), size_list_(settings::DisplayModeList(modes)) {
     setObjectName("FrmSetting");
@@ -42,6 +48,8 @@ TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidge
     layout->addWidget(label, 2, 0);
     layout->addWidget(cbbScreenSize_, 2, 1);
     layout->addWidget(buttons, 3, 0, 1, 2);
+    setMinimumWidth(kMinimumWidth);
+    adjustSize();
 }
 
 void TFrmSetting::LoadConfig(const settings::SettingsValues& values) {
@@ -63,13 +71,13 @@ void TFrmSetting::TakeChoices(settings::SettingsValues& values) const {
     settings::ApplySettingChoices(choices, cbbScreenSize_->currentText().toStdString(), values);
 }
 
-std::vector<settings::DisplayMode> CurrentDisplayModes() {
-    std::vector<settings::DisplayMode> modes;
+std::vector<settings::DisplayMode> CurrentDisplayModes(const platform::DisplayModeSource& source) {
+    settings::DisplayMode screen_size;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size() * screen->devicePixelRatio();
-        modes.push_back({size.width(), size.height()});
+        screen_size = {size.width(), size.height()};
     }
-    return modes;
+    return settings::ModesOrStandardSizes(source.Modes(), screen_size);
 }
 
 }  // namespace launcher::ui

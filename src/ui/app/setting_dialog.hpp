@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings/game_setting_rules.hpp"
+#include "platform/display/display_modes.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -33,7 +34,8 @@ private:
     QComboBox* cbbScreenSize_;
 };
 
-// The modes of the primary screen as far as the window system reports them.
-std::vector<settings::DisplayMode> CurrentDisplayModes();
+// The display's modes from `source`; without any, the standard window sizes that fit on the
+// primary screen.
+std::vector<settings::DisplayMode> CurrentDisplayModes(const platform::DisplayModeSource& source);
 
 }  // namespace launcher::ui

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -14,12 +15,15 @@
 #include "core/app/controller_rules.hpp"
 #include "core/config/appended_config.hpp"
 #include "platform/archive/archive.hpp"
+#include "platform/display/display_modes.hpp"
 #include "platform/instance/instance_lock.hpp"
+#include "platform/store/user_temp.hpp"
 #include "ui/app/backdrop_window.hpp"
 #include "ui/app/client_app.hpp"
 #include "ui/app/damaged_launcher.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/instance_activation.hpp"
+#include "ui/app/qt_translations.hpp"
 #include "ui/app/quit_signals.hpp"
 #include "ui/app/setting_dialog.hpp"
 #include "ui/skin/controls.hpp"
@@ -44,9 +48,9 @@ bool DisplayIsTrueColor() {
     return !screen || screen->depth() >= 24;
 }
 
-void EnsureTrueColor() {
+void EnsureTrueColor(const QString& title) {
     if (DisplayIsTrueColor()) return;
-    QMessageBox box(QMessageBox::NoIcon, QString(),
+    QMessageBox box(QMessageBox::NoIcon, title,
                     QString::fromStdString(app::TrueColorFailureMessage(kDepthChangeFailed)),
                     QMessageBox::Ok);
     box.exec();
@@ -98,6 +102,8 @@ int RunLauncher(int argc, char** argv) {
     LauncherApplication app(argc, argv);
     // The backdrop window is the main window; the loop ends only on the controller's request.
     app.setQuitOnLastWindowClosed(false);
+    QTranslator qt_texts;
+    InstallQtTranslations(qt_texts);
     // Update packages are RAR archives: a launcher whose archive library cannot read them is
     // as broken as one without its RAR library.
     if (!platform::ArchiveReadsRar()) {
@@ -114,8 +120,9 @@ int RunLauncher(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Fail(executable, error);
     }
+    // Each window carries its own caption: an application display name would be appended to
+    // every one of them (" — title").
     const QString title = QString::fromStdString(record.Title);
-    QGuiApplication::setApplicationDisplayName(title);
 
     std::optional<platform::InstanceLock> lock;
     std::filesystem::path runtime;
@@ -131,12 +138,12 @@ int RunLauncher(int argc, char** argv) {
             QString::fromStdString(platform::ActivationSocketPath(record.Title, runtime)));
         return 0;
     }
-    EnsureTrueColor();
+    EnsureTrueColor(title);
 
     std::unique_ptr<TuClientApp> controller;
     try {
-        controller = std::make_unique<TuClientApp>(TuClientApp::Environment{
-            executable, QDir::tempPath().toStdString(), &profile});
+        controller = std::make_unique<TuClientApp>(
+            TuClientApp::Environment{executable, platform::UserTempFolder(), &profile});
     } catch (const std::exception& error) {
         return Fail(executable, error);
     }
@@ -148,14 +155,11 @@ int RunLauncher(int argc, char** argv) {
     InstanceActivationServer activation(
         QString::fromStdString(lock->ActivationSocket().string()), [&backdrop] {
             Diagnostics::Instance().Event("brought to the front by a second start");
-            backdrop.showNormal();
-            backdrop.raise();
-            backdrop.activateWindow();
-            backdrop.BringLauncherToFront();
+            backdrop.ComeToFront();
         });
 
     const bool true_color = DisplayIsTrueColor();
-    TMainForm form;
+    TMainForm form(&backdrop);
     QObject::connect(&form, &TMainForm::FirstPainted, &form,
                      [] { Diagnostics::Instance().Event("window painted"); });
     const SkinOutcome skin =
@@ -169,7 +173,7 @@ int RunLauncher(int argc, char** argv) {
     if (skin == SkinOutcome::kUnreadable)
         controller->Print(TMessageType::mtError, "登陆器皮肤无法读取，已使用默认界面");
 
-    TFrmSetting setting_dialog(CurrentDisplayModes(), &form);
+    TFrmSetting setting_dialog(CurrentDisplayModes(platform::XRandRModeSource()), &form);
     controller->SetSettingDialog(&setting_dialog);
     backdrop.SetFrontDialogs({&setting_dialog});
 

@@ -1,5 +1,6 @@
 #include "ui/skin/main_form.hpp"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
@@ -38,8 +39,10 @@ Bytes ReadSkinBytes(const SkinSource& source) {
 
 }  // namespace
 
+// Owned by the backdrop window, it is that window's tool window: the backdrop alone has a
+// taskbar entry, and the window manager keeps this window above it.
 TMainForm::TMainForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    : QWidget(parent, (parent ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint),
       colour_(ButtonFace()),
       transparent_colour_value_(ButtonFace()) {
     setObjectName("MainForm");
@@ -228,6 +231,19 @@ void TMainForm::paintEvent(QPaintEvent*) {
 void TMainForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     emit DragMoved();
+}
+
+// The window manager's close (Alt+F4, a taskbar menu) asks the player like the close button; the
+// launcher ends only through that question, never by hiding its window. The closes of an ending
+// event loop are not spontaneous and go through.
+void TMainForm::closeEvent(QCloseEvent* event) {
+    IuApplication* application = Application();
+    if (application && event->spontaneous()) {
+        event->ignore();
+        application->CloseLauncher();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -69,6 +69,7 @@ class TMainForm : public QWidget, public SkinPublished {
     void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     SkinOutcome BuildFromSkin(const SkinSource& source);

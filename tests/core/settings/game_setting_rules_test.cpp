@@ -18,6 +18,16 @@ TEST(DisplayModeList, DropsNarrowAndRepeatedModesAndSorts) {
     EXPECT_EQ(DisplayModeList({}), (List{"800x600", "1024x768"}));
 }
 
+TEST(DisplayModeList, WithoutModesTheStandardSizesThatFitTheScreen) {
+    const auto list = [](std::vector<DisplayMode> modes, DisplayMode screen) {
+        return DisplayModeList(ModesOrStandardSizes(std::move(modes), screen));
+    };
+    EXPECT_EQ(list({}, {1366, 768}), (List{"800x600", "1024x768", "1280x768", "1366x768"}));
+    EXPECT_EQ(list({}, {1920, 1080}).size(), 10u);
+    EXPECT_EQ(list({}, {0, 0}), (List{"800x600", "1024x768"}));        // no screen size either
+    EXPECT_EQ(list({{1280, 1024}}, {800, 600}), (List{"1280x1024"}));  // reported modes win
+}
+
 TEST(GameSettingDialog, LoadConfigSelectsTheScreenSizeOrAFallback) {
     const struct {
         List list;

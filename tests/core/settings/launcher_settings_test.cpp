@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/common/error.hpp"
+#include "core/common/replace_file.hpp"
 #include "core/settings/resolution_list.hpp"
 #include "core/text/encoding.hpp"
 
@@ -15,6 +17,25 @@ namespace {
 namespace fs = std::filesystem;
 constexpr char kCodepage[] = "CP936";
 constexpr char kTitle[] = "热血传奇";
+
+// Plain files, as they are on disk: which files may be trusted is not decided here.
+class PlainFiles : public SettingsFileAccess {
+  public:
+    std::optional<std::string> Read(const std::string& path) override {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return std::nullopt;
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    }
+    bool Write(const std::string& path, std::string_view bytes) override {
+        try {
+            ReplaceFile(path, {bytes});
+        } catch (const IoError&) {
+            return false;
+        }
+        return true;
+    }
+};
 
 class SettingsFile : public ::testing::Test {
   protected:
@@ -38,12 +59,13 @@ class SettingsFile : public ::testing::Test {
     }
     SettingsValues Load() const {
         SettingsValues values;
-        LoadSettings(values, Folder(), kTitle, kCodepage);
+        LoadSettings(values, Folder(), kTitle, kCodepage, files_);
         return values;
     }
 
     fs::path folder_;
     std::string path_;
+    mutable PlainFiles files_;
 };
 
 TEST(SettingsFileName, SeparatorStandsTwiceBeforeTheTitle) {
@@ -56,7 +78,7 @@ TEST_F(SettingsFile, MissingFileKeepsTheValues) {
     SettingsValues values;
     values.account = "kept";
     values.full_screen = false;
-    EXPECT_FALSE(LoadSettings(values, Folder(), kTitle, kCodepage));
+    EXPECT_FALSE(LoadSettings(values, Folder(), kTitle, kCodepage, files_));
     EXPECT_EQ(values.account, "kept");
     EXPECT_FALSE(values.full_screen);
     EXPECT_EQ(values.settings_file_path, path_);
@@ -83,7 +105,7 @@ TEST_F(SettingsFile, OlderSectionUntilClientHoldsAResolution) {
     EXPECT_FALSE(values.wait_vblank);
 
     values.account = "王五";
-    ASSERT_TRUE(SaveSettings(values, kCodepage));
+    ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
     const std::string saved = Content();
     EXPECT_NE(saved.find("[客户端]\r\n默认账号=李四\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("[Client]\r\nAccount=王五\r\nResolution=2\r\nSID=5\r\nFullScreen=1\r\n"
@@ -104,7 +126,7 @@ TEST_F(SettingsFile, OutOfRangeResolutionIsStoredAsTheDefault) {
         SettingsValues values = Load();
         EXPECT_EQ(LoadResolutionList(values, true), 8) << stored;
         EXPECT_EQ(values.g_sResolution, "1024x768");
-        ASSERT_TRUE(SaveSettings(values, kCodepage));
+        ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
         EXPECT_EQ(Load().resolution_index, 8) << stored;
     }
 }
@@ -114,7 +136,7 @@ TEST_F(SettingsFile, ChangedResolutionAndChineseAccountRoundTrip) {
     ResolutionComboboxChange(values, 4, kResolutionList[4]);
     values.account = "玩家一号";
     values.CurServerID = 7;
-    ASSERT_TRUE(SaveSettings(values, kCodepage));
+    ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
 
     std::ifstream file(path_, std::ios::binary);
     const std::string raw{std::istreambuf_iterator<char>(file), {}};
@@ -131,9 +153,9 @@ TEST_F(SettingsFile, ChangedResolutionAndChineseAccountRoundTrip) {
 
 TEST_F(SettingsFile, SaveWithoutPathOrIntoAMissingFolderFails) {
     SettingsValues values;
-    EXPECT_FALSE(SaveSettings(values, kCodepage));
+    EXPECT_FALSE(SaveSettings(values, kCodepage, files_));
     values.settings_file_path = (folder_ / "no-such-folder" / "x.ini").string();
-    EXPECT_FALSE(SaveSettings(values, kCodepage));
+    EXPECT_FALSE(SaveSettings(values, kCodepage, files_));
 }
 
 TEST(ResolutionList, LoadWithoutComboBoxKeepsTheText) {

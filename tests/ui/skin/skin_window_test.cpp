@@ -211,6 +211,8 @@ TEST_F(SkinWindowTest, DraggingByALabelMovesTheWindowAndTheBackdropFollows) {
     backdrop.SetMainForm(&form_);
     backdrop.setGeometry(form_.geometry());
     backdrop.show();
+    // The backdrop shows the launcher window once it is mapped itself.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form_.isVisible(); }));
     auto* title = Named<TuLable>("Title");
     const QPoint start = form_.pos();
     const QPointF local(5, 5);

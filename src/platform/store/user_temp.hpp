@@ -1,5 +1,6 @@
 #pragma once
-// The user's temporary folder: private to the user, never the shared /tmp.
+// The user's temporary folder: private to the user and lasting, never the shared /tmp. It
+// holds the settings file and the update pipeline's temporary files.
 
 #include <filesystem>
 

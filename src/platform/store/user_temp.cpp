@@ -1,4 +1,4 @@
-#include "platform/packages/user_temp.hpp"
+#include "platform/store/user_temp.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

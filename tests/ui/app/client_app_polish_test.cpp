@@ -1,0 +1,119 @@
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+
+#include "ui/app/client_app_fixture.hpp"
+#include "ui/app/qt_translations.hpp"
+#include "ui/app/setting_dialog.hpp"
+
+namespace launcher::ui {
+namespace {
+
+// Stands in for the desktop's handler of the schemes it is registered for.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    std::vector<QUrl> opened;
+  public slots:
+    void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+// A display that reports these modes.
+class FakeModes : public platform::DisplayModeSource {
+  public:
+    explicit FakeModes(std::vector<settings::DisplayMode> modes) : modes_(std::move(modes)) {}
+    std::vector<settings::DisplayMode> Modes() const override { return modes_; }
+
+  private:
+    std::vector<settings::DisplayMode> modes_;
+};
+
+TEST_F(ClientAppTest, OnlyWebAddressesAreHandedToTheDesktop) {
+    auto controller = MakeController(testing::DemoRecord("t12", "local"));
+    UrlRecorder desktop;
+    const char* schemes[] = {"http", "https", "file", "ftp", "mailto", "javascript", "smb"};
+    for (const char* scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &desktop, "Open");
+    const struct {
+        const char* address;
+        const char* opened;  // nullptr: refused
+    } cases[] = {
+        {"http://127.0.0.1:1/pay", "http://127.0.0.1:1/pay"},
+        {"HTTPS://example.test/a?b=c", "https://example.test/a?b=c"},
+        {"www.example.test", "http://www.example.test"},
+        {"file:///etc/passwd", nullptr},
+        {"/usr/bin/xterm", nullptr},
+        {"ftp://example.test/f", nullptr},
+        {"mailto:a@example.test", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"smb://host/share", nullptr},
+        {"http://", nullptr},
+    };
+    for (const auto& c : cases) {
+        desktop.opened.clear();
+        controller->OpenURL(c.address);
+        if (c.opened) {
+            ASSERT_EQ(desktop.opened.size(), 1u) << c.address;
+            EXPECT_EQ(desktop.opened[0].toString(), c.opened);
+        } else {
+            EXPECT_TRUE(desktop.opened.empty()) << c.address << " reached the desktop";
+        }
+    }
+    for (const char* scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(ClientAppTest, SettingDialogShowsCentredAndWideEnoughForItsCaption) {
+    auto controller = MakeController(testing::DemoRecord("t13", "local"));
+    form_.setGeometry(100, 80, 867, 461);
+    TFrmSetting dialog(CurrentDisplayModes(FakeModes({{1024, 768}})), &form_);
+    controller->SetSettingDialog(&dialog);
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+        shown = dialog.geometry();
+        dialog.reject();
+    });
+    controller->ShowGameSetting();
+    EXPECT_EQ(dialog.windowTitle(), "游戏设置");
+    EXPECT_GE(shown.width(), dialog.fontMetrics().horizontalAdvance("游戏设置") + 200);
+    EXPECT_LE((shown.center() - form_.geometry().center()).manhattanLength(), 2)
+        << "dialog at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+        << shown.height();
+}
+
+TEST(DisplayModes, ComeFromTheSourceElseTheStandardSizesThatFit) {
+    TFrmSetting listed(CurrentDisplayModes(FakeModes({{1280, 1024}, {640, 480}, {1280, 1024}})));
+    auto* sizes = listed.findChild<QComboBox*>("cbbScreenSize");
+    ASSERT_EQ(sizes->count(), 1);
+    EXPECT_EQ(sizes->itemText(0), "1280x1024");
+
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    TFrmSetting fallback(CurrentDisplayModes(FakeModes({})));
+    sizes = fallback.findChild<QComboBox*>("cbbScreenSize");
+    ASSERT_GT(sizes->count(), 0);
+    for (int i = 0; i < sizes->count(); ++i) {
+        const QStringList size = sizes->itemText(i).split('x');
+        EXPECT_LE(size[0].toInt(), screen.width()) << sizes->itemText(i).toStdString();
+        EXPECT_LE(size[1].toInt(), screen.height()) << sizes->itemText(i).toStdString();
+    }
+}
+
+TEST(QtTexts, StandardButtonsReadChinese) {
+    QTranslator translator;
+    ASSERT_TRUE(InstallQtTranslations(translator));
+    QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith("是"))
+        << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith("否"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+}  // namespace
+}  // namespace launcher::ui
+
+#include "client_app_polish_test.moc"
