@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "ui/app/client_app.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/instance_activation.hpp"
+#include "ui/app/message_box.hpp"
 #include "ui/app/quit_signals.hpp"
 #include "ui/app/setting_dialog.hpp"
 #include "ui/skin/controls.hpp"
@@ -45,10 +45,8 @@ bool DisplayIsTrueColor() {
 
 void EnsureTrueColor() {
     if (DisplayIsTrueColor()) return;
-    QMessageBox box(QMessageBox::NoIcon, QString(),
-                    QString::fromStdString(app::TrueColorFailureMessage(kDepthChangeFailed)),
-                    QMessageBox::Ok);
-    box.exec();
+    ShowMessage(nullptr, BoxIcon::kNone, QString(),
+                QString::fromStdString(app::TrueColorFailureMessage(kDepthChangeFailed)));
 }
 
 // The general error handler: an exception that escapes a handler ends that one event, is
@@ -98,7 +96,7 @@ int RunLauncher(int argc, char** argv) {
     // Update packages are RAR archives: a launcher whose archive library cannot read them is
     // as broken as one without its RAR library.
     if (!platform::ArchiveReadsRar()) {
-        QMessageBox::critical(nullptr, "提示", "启动登陆器失败，登陆器已损坏。Code(RARDLL)");
+        ShowMessage(nullptr, BoxIcon::kError, "提示", "启动登陆器失败，登陆器已损坏。Code(RARDLL)");
         return 1;
     }
     const profile::Profile& profile = profile::Profile::Embedded();
@@ -111,8 +109,8 @@ int RunLauncher(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Fail(executable, error);
     }
+    // No application display name: the platform would append it to every caption.
     const QString title = QString::fromStdString(record.Title);
-    QGuiApplication::setApplicationDisplayName(title);
 
     std::optional<platform::InstanceLock> lock;
     std::filesystem::path runtime;
