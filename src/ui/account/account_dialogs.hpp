@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/gate/account_answers.hpp"
+#include "ui/account/account_operations.hpp"
 #include "ui/account/change_password_dialog.hpp"
 #include "ui/account/get_back_password_dialog.hpp"
 #include "ui/account/new_account_dialog.hpp"
