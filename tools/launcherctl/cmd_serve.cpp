@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command.hpp"
+#include "serve_account.hpp"
 #include "serve_gate.hpp"
 #include "serve_http.hpp"
 #include "serve_runner.hpp"
@@ -42,6 +43,8 @@ int RunServe(const Args& args) {
     }
     if (const auto gate = args.Option("gate"))
         services.push_back(StartGateServiceFromArgs(*gate, args));
+    if (const auto account = args.Option("account"))
+        services.push_back(StartAccountServiceFromArgs(*account, args));
     if (services.empty())
         throw UsageError("name at least one service");
     return RunUntilStopSignal(services);
@@ -51,8 +54,9 @@ const bool registered = RegisterCommand(
     {"serve",
      "[--http 127.0.0.1:PORT --root DIR [--throttle BYTES_PER_S] [--cut-after BYTES]]\n"
      "        [--gate 127.0.0.1:PORT [--after-handshake FILE]\n"
-     "        [--split-token N] [--corrupt-token]]   (PORT 0: a free port; stops on "
-     "SIGINT/SIGTERM)",
+     "        [--split-token N] [--corrupt-token]]\n"
+     "        [--account 127.0.0.1:PORT [--accounts FILE.json]]   (PORT 0: a free port; stops "
+     "on SIGINT/SIGTERM)",
      RunServe});
 
 }  // namespace

@@ -1,10 +1,7 @@
 #include "serve_http.hpp"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -12,28 +9,13 @@
 #include <thread>
 
 #include "core/common/error.hpp"
+#include "serve_httplib.hpp"
 
 namespace launcherctl {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Control characters of a request path would let a client forge log lines.
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 const char* ContentType(const fs::path& file) {
     const std::string extension = file.extension().string();
@@ -155,7 +137,7 @@ class CutOnce {
     std::set<fs::path> cut_;
 };
 
-class HttpService : public ServeService {
+class HttpService : public HttplibService {
   public:
     HttpService(const ListenAddress& address, fs::path root, const HttpServeLimits& limits)
         : root_(std::move(root)), limits_(limits) {
@@ -173,45 +155,15 @@ class HttpService : public ServeService {
         server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             LogLine(req.method + " " + Printable(req.path) + " " + std::to_string(res.status));
         });
-        host_ = address.host;
-        port_ = address.port;
-        if (port_ == 0) {
-            const int bound = server_.bind_to_any_port(host_);
-            port_ = bound > 0 ? bound : -1;
-        } else if (!server_.bind_to_port(host_, port_)) {
-            port_ = -1;
-        }
-        if (port_ < 0) {
-            throw launcher::IoError("cannot listen on " + address.host + ":" +
-                                    std::to_string(address.port));
-        }
-        thread_ = std::thread([this] {
-            server_.listen_after_bind();
-            listen_ended_ = true;
-        });
-        // A stop request that came before the accept loop runs would be lost, and the loop would
-        // never end: announce the address only once the loop is running.
-        while (!server_.is_running() && !listen_ended_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Listen(address);
     }
+    // The routes use the members: stop serving before they go.
     ~HttpService() override { Stop(); }
-
-    std::string Address() const override { return "http://" + host_ + ":" + std::to_string(port_); }
-    void Stop() override {
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
 
   private:
     fs::path root_;
     HttpServeLimits limits_;
     CutOnce cut_once_;
-    httplib::Server server_;
-    std::string host_;
-    int port_ = 0;
-    std::atomic<bool> listen_ended_{false};
-    std::thread thread_;
 };
 
 }  // namespace
@@ -245,6 +197,35 @@ ServedFile ResolveServedFile(const fs::path& root, std::string_view url_path) {
 std::unique_ptr<ServeService> StartHttpService(const ListenAddress& address, const fs::path& root,
                                                const HttpServeLimits& limits) {
     return std::make_unique<HttpService>(address, root, limits);
+}
+
+void HttplibService::Listen(const ListenAddress& address) {
+    host_ = address.host;
+    port_ = address.port;
+    if (port_ == 0) {
+        const int bound = server_.bind_to_any_port(host_);
+        port_ = bound > 0 ? bound : -1;
+    } else if (!server_.bind_to_port(host_, port_)) {
+        port_ = -1;
+    }
+    if (port_ < 0) {
+        throw launcher::IoError("cannot listen on " + address.host + ":" +
+                                std::to_string(address.port));
+    }
+    thread_ = std::thread([this] {
+        server_.listen_after_bind();
+        listen_ended_ = true;
+    });
+    // A stop request that came before the accept loop runs would be lost, and the loop would
+    // never end: announce the address only once the loop is running.
+    while (!server_.is_running() && !listen_ended_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void HttplibService::Stop() {
+    server_.stop();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 }  // namespace launcherctl

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace launcherctl {
@@ -36,5 +37,8 @@ int RunUntilStopSignal(std::vector<std::unique_ptr<ServeService>>& services);
 
 // One line on standard output, flushed at once, safe from any thread.
 void LogLine(const std::string& line);
+
+// `text` with its control characters as %XX, so that a client cannot forge log lines.
+std::string Printable(std::string_view text);
 
 }  // namespace launcherctl

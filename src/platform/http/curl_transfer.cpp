@@ -88,9 +88,9 @@ bool CurlTransfer::Cancelled() const {
 HttpResult CurlTransfer::Perform(const std::string& sink_error) {
     if (!handle_)
         return result_;
-    const CURLcode code = curl_easy_perform(handle_.get());
+    code_ = curl_easy_perform(handle_.get());
     result_.status = CurrentStatus();
-    if (code == CURLE_OK)
+    if (code_ == CURLE_OK)
         return result_;
     if (Cancelled()) {
         result_.cancelled = true;
@@ -98,7 +98,7 @@ HttpResult CurlTransfer::Perform(const std::string& sink_error) {
     } else if (!sink_error.empty()) {
         result_.error = sink_error;
     } else {
-        result_.error = error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(code);
+        result_.error = error_buffer_[0] != '\0' ? error_buffer_ : curl_easy_strerror(code_);
     }
     return result_;
 }

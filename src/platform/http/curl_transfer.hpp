@@ -28,6 +28,8 @@ class CurlTransfer {
 
     // Status and headers of the response being received now.
     int CurrentStatus() const;
+    // libcurl's result of the last Perform; CURLE_OK before it.
+    CURLcode Code() const { return code_; }
     const HttpResult& Partial() const { return result_; }
 
     // Runs the transfer. `sink_error` is read after the transfer: the reason a sink gave for
@@ -49,6 +51,7 @@ class CurlTransfer {
     std::unique_ptr<curl_slist, Deleter> request_headers_;
     BodySink sink_;
     HttpResult result_;
+    CURLcode code_ = CURLE_OK;
     char error_buffer_[CURL_ERROR_SIZE] = {};
 };
 
