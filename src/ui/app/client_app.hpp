@@ -40,6 +40,7 @@ class TFrmSetting;
 class TGateLink;
 class TDownManager;
 class AccountDialogs;
+class AccountDialog;
 struct UpdateRunContext;
 
 class TuClientApp : public QObject,
@@ -140,6 +141,7 @@ private:
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
     void CreateAccountDialogs(TMainForm& form);
+    void ShowAccountDialog(AccountDialog* dialog);
     TFrmNewAccount::RegisterCall AccountRegistration() const;
 
     void LocateGameClient();

@@ -1,6 +1,9 @@
 // TuClientApp: the account commands. The dialogs and their checks live in ui/account and
 // core/account; the gate's answers are decided in core/gate.
+#include <exception>
+
 #include "core/gate/account_answers.hpp"
+#include "platform/http/account_client.hpp"
 #include "ui/account/account_dialogs.hpp"
 #include "ui/app/client_app.hpp"
 #include "ui/skin/main_form.hpp"
@@ -15,47 +18,52 @@ void TuClientApp::CreateAccountDialogs(TMainForm& form) {
             [this](const QString& account) { FNewAccount = account; });
 }
 
-void TuClientApp::ShowNewAccount() {
-    TFrmNewAccount* dialog = account_dialogs_ ? account_dialogs_->FrmNewAccount() : nullptr;
+void TuClientApp::ShowAccountDialog(AccountDialog* dialog) {
     if (!dialog)
         return;
+    dialog->adjustSize();  // its fixed size, before it is centred
     CentreDialog(dialog);
-    dialog->Initializa(server_info_.get());
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void TuClientApp::ShowNewAccount() {
+    if (!account_dialogs_)
+        return;
+    account_dialogs_->FrmNewAccount()->Initializa(server_info_.get());
+    ShowAccountDialog(account_dialogs_->FrmNewAccount());
 }
 
 void TuClientApp::ShowPhoneRegAccount() {
-    TFrmPhoneRegAccount* dialog =
-        account_dialogs_ ? account_dialogs_->FrmPhoneRegAccount() : nullptr;
-    if (!dialog)
-        return;
-    CentreDialog(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    if (account_dialogs_)
+        ShowAccountDialog(account_dialogs_->FrmPhoneRegAccount());
 }
 
 void TuClientApp::ShowChangePassword() {
-    TFRMChangePWD* dialog = account_dialogs_ ? account_dialogs_->FRMChangePWD() : nullptr;
-    if (!dialog)
+    if (!account_dialogs_)
         return;
-    CentreDialog(dialog);
-    dialog->Initializa();
-    dialog->show();
+    account_dialogs_->FRMChangePWD()->Initializa();
+    ShowAccountDialog(account_dialogs_->FRMChangePWD());
 }
 
 void TuClientApp::ShowGetBackPassword() {
-    TfrmGetBackPwd* dialog = account_dialogs_ ? account_dialogs_->frmGetBackPwd() : nullptr;
-    if (!dialog)
-        return;
-    CentreDialog(dialog);
-    dialog->show();
+    if (account_dialogs_)
+        ShowAccountDialog(account_dialogs_->frmGetBackPwd());
 }
 
 TFrmNewAccount::RegisterCall TuClientApp::AccountRegistration() const {
-    return {};  // wired to the account service client once it lands
+    try {
+        return [service = platform::AccountServiceFromProfile(*environment_.profile)](
+                   const account::RegistrationInput& input) {
+            return platform::RegisterAccount(input, service);
+        };
+    } catch (const std::exception& error) {
+        // A profile without the service's address or key: each registration says why it failed.
+        return [reason = std::string(error.what())](const account::RegistrationInput&) {
+            return std::optional(account::RegistrationFailureMessage(reason));
+        };
+    }
 }
 
 void TuClientApp::HandleGateMessage(const gate::GateMessageText& message) {
