@@ -1,11 +1,13 @@
 #include "ui/account/account_dialog.hpp"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/message_box.hpp"
@@ -60,6 +62,22 @@ QPushButton* AccountDialog::AddButton(const char* name, const QString& text) {
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+void AccountDialog::Arrange(QLayout* body, QWidget* left, QPushButton* confirm,
+                            QPushButton* cancel) {
+    confirm->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    if (left)
+        buttons->addWidget(left);
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void AccountDialog::Refuse(const account::InputRefusal& refusal) {

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QFormLayout;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -50,6 +51,9 @@ protected:
     static QLineEdit* AddEdit(QFormLayout& form, QWidget* owner, const char* name,
                               const QString& label, int max_length = 0, bool masked = false);
     QPushButton* AddButton(const char* name, const QString& text);
+    // Places `body` above a row of `left` (may be null), `confirm` and `cancel`: the confirm
+    // button is the default one (Enter), the cancel button closes; the size is fixed.
+    void Arrange(QLayout* body, QWidget* left, QPushButton* confirm, QPushButton* cancel);
     // Shows the refusal's message after putting the focus on its field.
     void Refuse(const account::InputRefusal& refusal);
 

@@ -1,10 +1,8 @@
 #include "ui/account/change_password_dialog.hpp"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ui/account/account_operations.hpp"
 #include "ui/app/message_box.hpp"
@@ -22,21 +20,11 @@ TFRMChangePWD::TFRMChangePWD(IAccountOperations& operations, QWidget* parent)
     edtNew = AddEdit(*form, this, "edtNew", "新密码", 10, true);
     edtNew1 = AddEdit(*form, this, "edtNew1", "确认新密码", 10, true);
     btnOK = AddButton("btnOK", "提交");
-    btnOK->setDefault(true);
     BitBtn2 = AddButton("BitBtn2", "取消");
     PhoneCodeBtn = AddButton("PhoneCodeBtn", "验证码");
     PhoneCodeBtn->setVisible(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PhoneCodeBtn);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(BitBtn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Arrange(form, PhoneCodeBtn, btnOK, BitBtn2);
     connect(btnOK, &QPushButton::clicked, this, &TFRMChangePWD::btnOKClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QAbstractButton* TFRMChangePWD::ConfirmButton() const {

@@ -1,10 +1,8 @@
 #include "ui/account/get_back_password_dialog.hpp"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "ui/account/account_operations.hpp"
 
@@ -24,18 +22,9 @@ TfrmGetBackPwd::TfrmGetBackPwd(IAccountOperations& operations, QWidget* parent)
     edA2 = AddEdit(*form, this, "edA2", "答案二");
     edPwd = AddEdit(*form, this, "edPwd", "新的密码");
     btnOK = AddButton("btnOK", "提交");
-    btnOK->setDefault(true);
     BitBtn2 = AddButton("BitBtn2", "取消");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(BitBtn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Arrange(form, nullptr, btnOK, BitBtn2);
     connect(btnOK, &QPushButton::clicked, this, &TfrmGetBackPwd::btnOKClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QAbstractButton* TfrmGetBackPwd::ConfirmButton() const {

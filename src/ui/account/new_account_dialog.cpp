@@ -47,18 +47,11 @@ TFrmNewAccount::TFrmNewAccount(RegisterCall register_call, std::int32_t promote_
     RegPage->addTab(BuildAccountPage(), "普通账号");
     RegPage->addTab(BuildPhonePage(), "手机账号");
     sbOK = AddButton("sbOK", "确定");
-    sbOK->setDefault(true);
     BtnCancel = AddButton("BtnCancel", "取消");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(sbOK);
-    buttons->addWidget(BtnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(RegPage);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* body = new QVBoxLayout;
+    body->addWidget(RegPage);
+    Arrange(body, nullptr, sbOK, BtnCancel);
     connect(sbOK, &QPushButton::clicked, this, &TFrmNewAccount::sbOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QWidget* TFrmNewAccount::BuildAccountPage() {

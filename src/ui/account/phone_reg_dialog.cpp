@@ -2,7 +2,6 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,21 +22,12 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(IAccountOperations& operations, QWidget
     send->setToolTip(send->text());
     form->addRow(send);
     sbOK = AddButton("sbOK", "确定");
-    sbOK->setDefault(true);
-    QPushButton* cancel = AddButton("BtnCancel", "取消");
     QPushButton* test = AddButton("Button1", "测试");
     test->setVisible(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(test);
-    buttons->addStretch();
-    buttons->addWidget(sbOK);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* body = new QVBoxLayout;
+    body->addWidget(group);
+    Arrange(body, test, sbOK, AddButton("BtnCancel", "取消"));
     connect(sbOK, &QPushButton::clicked, this, &TFrmPhoneRegAccount::sbOKClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QAbstractButton* TFrmPhoneRegAccount::ConfirmButton() const {
