@@ -28,10 +28,9 @@ bool IsBlank(char byte) {
 }
 
 bool IsChinese(char32_t code) {
-    return std::any_of(kChineseRanges.begin(), kChineseRanges.end(),
-                       [code](const auto& range) {
-                           return code >= range.first && code <= range.second;
-                       });
+    return std::any_of(kChineseRanges.begin(), kChineseRanges.end(), [code](const auto& range) {
+        return code >= range.first && code <= range.second;
+    });
 }
 
 bool IsEmptyTrimmed(std::string_view text) {
@@ -59,9 +58,10 @@ std::string_view TrimBlanks(std::string_view utf8) {
 std::size_t CharacterCount(std::string_view utf8) {
     // Invalid bytes become one U+FFFD each; a pair of surrogates is one character.
     const std::u16string units = text::Utf8ToUtf16(utf8);
-    return units.size() - static_cast<std::size_t>(std::count_if(
-                              units.begin(), units.end(),
-                              [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }));
+    return units.size() -
+           static_cast<std::size_t>(std::count_if(units.begin(), units.end(), [](char16_t unit) {
+               return unit >= 0xDC00 && unit <= 0xDFFF;
+           }));
 }
 
 bool ContainsChineseCharacter(std::string_view utf8) {
@@ -118,9 +118,9 @@ std::optional<InputRefusal> CheckChangePassword(const ChangePasswordFields& fiel
 
 std::optional<InputRefusal> CheckGetBackPassword(const GetBackPasswordFields& fields) {
     const std::pair<std::string_view, std::string_view> order[] = {
-        {fields.account, "帐号不能为空"},     {fields.birthday, "生日不能为空"},
-        {fields.question1, "问题1不能为空"},  {fields.question2, "问题2不能为空"},
-        {fields.answer1, "答案1不能为空"},    {fields.answer2, "答案2不能为空"},
+        {fields.account, "帐号不能为空"},        {fields.birthday, "生日不能为空"},
+        {fields.question1, "问题1不能为空"},     {fields.question2, "问题2不能为空"},
+        {fields.answer1, "答案1不能为空"},       {fields.answer2, "答案2不能为空"},
         {fields.new_password, "新密码不能为空"},
     };
     for (const auto& [text, message] : order) {
@@ -137,8 +137,9 @@ std::optional<InputRefusal> CheckPhoneRegistration(const PhoneRegistrationFields
         return Refuse("手机号长度必须大于11位！", kInfoCaption, "edID");
     if (IsEmptyTrimmed(fields.code))
         return Refuse("密码不可为空！", kInfoCaption, "edPwd");
-    const bool digits_only = std::all_of(fields.phone.begin(), fields.phone.end(),
-                                         [](char c) { return IsDigitKey(static_cast<unsigned char>(c)); });
+    const bool digits_only = std::all_of(fields.phone.begin(), fields.phone.end(), [](char c) {
+        return IsDigitKey(static_cast<unsigned char>(c));
+    });
     if (!digits_only)
         return InputRefusal{"手机号必须是数字.", kHintCaption, MessageIcon::kError, "edID"};
     return std::nullopt;

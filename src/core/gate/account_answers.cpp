@@ -59,7 +59,8 @@ std::optional<AccountAnswer> AccountAnswerFor(const TDefaultMessage& message,
     switch (message.Ident) {
         case IdentAccountCreated:
             return AccountAnswer{
-                "您的帐号创建成功。\r请妥善保管您的帐号和密码，\r并且不要因任何原因把帐号和密码告诉任何其他人。",
+                "您的帐号创建成功。\r请妥善保管您的帐号和密码，\r并且不要因任何原因把帐号和密码告诉"
+                "任何其他人。",
                 info, kNewAccount, kClose, kShowFirst};
         case IdentAccountRefused:
             return AccountAnswer{RefusedAccountText(recog, new_account), info, kNewAccount,
@@ -72,8 +73,8 @@ std::optional<AccountAnswer> AccountAnswerFor(const TDefaultMessage& message,
         case IdentPasswordRetrieved:
             return AccountAnswer{"密码找回成功。", info, kGetBackPassword, kClose, kDialogFirst};
         case IdentPasswordRetrievalRefused:
-            return AccountAnswer{RefusedRetrievalText(recog), AnswerIcon::kError,
-                                 kGetBackPassword, kEnableConfirm, kDialogFirst};
+            return AccountAnswer{RefusedRetrievalText(recog), AnswerIcon::kError, kGetBackPassword,
+                                 kEnableConfirm, kDialogFirst};
         default:
             return std::nullopt;
     }

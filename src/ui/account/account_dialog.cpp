@@ -39,8 +39,7 @@ AccountDialog::AccountDialog(const QString& class_name, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
-QLineEdit* AccountDialog::MakeEdit(QWidget* owner, const char* name, int max_length,
-                                   bool masked) {
+QLineEdit* AccountDialog::MakeEdit(QWidget* owner, const char* name, int max_length, bool masked) {
     auto* edit = new QLineEdit(owner);
     edit->setObjectName(name);
     if (max_length > 0)

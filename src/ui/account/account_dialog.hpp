@@ -19,26 +19,26 @@ namespace launcher::ui {
 // Swallows typed characters the filter refuses; keys without printable text (backspace, Enter,
 // arrows, shortcuts such as paste) pass. Pasted text is not filtered.
 class KeyFilter : public QObject {
-public:
+  public:
     using Allowed = bool (*)(char32_t);
     KeyFilter(Allowed allowed, QObject* parent) : QObject(parent), allowed_(allowed) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     Allowed allowed_;
 };
 
 class AccountDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The submit or confirm button, which a gate answer enables again.
     virtual QAbstractButton* ConfirmButton() const = 0;
     // Hides the dialog; when it was open, runs FormClose.
     void done(int result) override;
 
-protected:
+  protected:
     AccountDialog(const QString& class_name, QWidget* parent);
 
     virtual QLineEdit* AccountField() const = 0;
@@ -59,7 +59,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QString class_name_;
 };
 

@@ -8,8 +8,7 @@
 namespace launcher::ui {
 
 AccountDialogs::AccountDialogs(QWidget* owner, IAccountOperations& operations,
-                               TFrmNewAccount::RegisterCall register_call,
-                               std::int32_t promote_id)
+                               TFrmNewAccount::RegisterCall register_call, std::int32_t promote_id)
     : new_account_(new TFrmNewAccount(std::move(register_call), promote_id, owner)),
       change_password_(new TFRMChangePWD(operations, owner)),
       get_back_password_(new TfrmGetBackPwd(operations, owner)),
@@ -37,10 +36,10 @@ AccountDialog* AccountDialogs::DialogOf(gate::AccountDialog dialog) const {
 
 void AccountDialogs::Apply(const gate::AccountAnswer& answer, QWidget* message_parent) {
     const auto show = [&] {
-        ShowMessage(message_parent,
-                    answer.icon == gate::AnswerIcon::kError ? BoxIcon::kError
-                                                            : BoxIcon::kInformation,
-                    Q(std::string(gate::kAccountAnswerCaption)), Q(answer.text));
+        ShowMessage(
+            message_parent,
+            answer.icon == gate::AnswerIcon::kError ? BoxIcon::kError : BoxIcon::kInformation,
+            Q(std::string(gate::kAccountAnswerCaption)), Q(answer.text));
     };
     // The dialog may be gone while a message box waits for the player.
     const auto step = [&] {

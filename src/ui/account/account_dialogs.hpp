@@ -14,7 +14,7 @@
 namespace launcher::ui {
 
 class AccountDialogs {
-public:
+  public:
     // The dialogs belong to `owner` (the launcher window) and stay hidden until shown.
     AccountDialogs(QWidget* owner, IAccountOperations& operations,
                    TFrmNewAccount::RegisterCall register_call, std::int32_t promote_id);
@@ -32,7 +32,7 @@ public:
     // enables its confirm button, in the answer's order.
     void Apply(const gate::AccountAnswer& answer, QWidget* message_parent);
 
-private:
+  private:
     AccountDialog* DialogOf(gate::AccountDialog dialog) const;
 
     QPointer<TFrmNewAccount> new_account_;

@@ -6,7 +6,7 @@
 namespace launcher::ui {
 
 class IAccountOperations {
-public:
+  public:
     virtual ~IAccountOperations() = default;
     // True when the change was made; the dialog then reports success and closes.
     virtual bool ChangePasswdParam(const QString& sAccount, const QString& sPasswd1,

@@ -9,17 +9,17 @@ class IAccountOperations;
 
 class TFRMChangePWD : public AccountDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFRMChangePWD(IAccountOperations& operations, QWidget* parent = nullptr);
 
     void Initializa() {}
     QAbstractButton* ConfirmButton() const override;
 
-protected:
+  protected:
     QLineEdit* AccountField() const override { return edtID; }
     void FormClose() override;
 
-private:
+  private:
     void btnOKClick();
 
     IAccountOperations& operations_;

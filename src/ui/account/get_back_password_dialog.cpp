@@ -39,9 +39,9 @@ void TfrmGetBackPwd::FormClose() {
 }
 
 void TfrmGetBackPwd::btnOKClick() {
-    if (auto refusal = account::CheckGetBackPassword({Typed(edtID), Typed(edBtd), Typed(edQ1),
-                                                      Typed(edA1), Typed(edQ2), Typed(edA2),
-                                                      Typed(edPwd)})) {
+    if (auto refusal =
+            account::CheckGetBackPassword({Typed(edtID), Typed(edBtd), Typed(edQ1), Typed(edA1),
+                                           Typed(edQ2), Typed(edA2), Typed(edPwd)})) {
         Refuse(*refusal);
         return;
     }

@@ -9,16 +9,16 @@ class IAccountOperations;
 
 class TfrmGetBackPwd : public AccountDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmGetBackPwd(IAccountOperations& operations, QWidget* parent = nullptr);
 
     QAbstractButton* ConfirmButton() const override;
 
-protected:
+  protected:
     QLineEdit* AccountField() const override { return edtID; }
     void FormClose() override;
 
-private:
+  private:
     void btnOKClick();
 
     IAccountOperations& operations_;

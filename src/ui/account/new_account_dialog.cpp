@@ -35,8 +35,7 @@ QWidget* WithHint(QLineEdit* edit, const char* name, const QString& hint) {
 
 }  // namespace
 
-TFrmNewAccount::TFrmNewAccount(RegisterCall register_call, std::int32_t promote_id,
-                               QWidget* parent)
+TFrmNewAccount::TFrmNewAccount(RegisterCall register_call, std::int32_t promote_id, QWidget* parent)
     : AccountDialog("TFrmNewAccount", parent),
       register_call_(std::move(register_call)),
       promote_id_(promote_id) {

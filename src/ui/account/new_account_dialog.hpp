@@ -20,7 +20,7 @@ namespace launcher::ui {
 
 class TFrmNewAccount : public AccountDialog {
     Q_OBJECT
-public:
+  public:
     // Sends the registration and turns the reply into the player's message; nothing for an
     // empty reply. Runs on a worker thread.
     using RegisterCall = std::function<std::optional<account::RegistrationMessage>(
@@ -31,16 +31,16 @@ public:
     void Initializa(catalogue::TServerInfo* AServerInfo);
     QAbstractButton* ConfirmButton() const override;
 
-signals:
+  signals:
     // A registration passed the checks and is being sent for this account name.
     void RegistrationStarted(const QString& account);
 
-protected:
+  protected:
     QLineEdit* AccountField() const override { return edID; }
     void FormClose() override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QWidget* BuildAccountPage();
     QWidget* BuildPhonePage();
     void sbOKClick();

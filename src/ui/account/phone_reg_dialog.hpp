@@ -10,15 +10,15 @@ class IAccountOperations;
 
 class TFrmPhoneRegAccount : public AccountDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFrmPhoneRegAccount(IAccountOperations& operations, QWidget* parent = nullptr);
 
     QAbstractButton* ConfirmButton() const override;
 
-protected:
+  protected:
     QLineEdit* AccountField() const override { return edID; }
 
-private:
+  private:
     void sbOKClick();
 
     IAccountOperations& operations_;

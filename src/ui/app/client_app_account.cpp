@@ -12,8 +12,8 @@ namespace launcher::ui {
 
 void TuClientApp::CreateAccountDialogs(TMainForm& form) {
     account_dialogs_.reset();
-    account_dialogs_ = std::make_unique<AccountDialogs>(&form, *this, AccountRegistration(),
-                                                        exe_info_.nGMNum);
+    account_dialogs_ =
+        std::make_unique<AccountDialogs>(&form, *this, AccountRegistration(), exe_info_.nGMNum);
     connect(account_dialogs_->FrmNewAccount(), &TFrmNewAccount::RegistrationStarted, this,
             [this](const QString& account) { FNewAccount = account; });
 }

@@ -11,25 +11,33 @@ InputRefusal Info(std::string_view text, std::string_view caption, std::string_v
 
 TEST(InputChecks, TrimCountAndChineseTest) {
     EXPECT_EQ(TrimBlanks(" \t\r\n a b \x01\x1f "), "a b");
-    EXPECT_EQ(TrimBlanks("\x7f" "x"), "\x7f" "x");  // DEL is not trimmed
+    EXPECT_EQ(TrimBlanks("\x7f"
+                         "x"),
+              "\x7f"
+              "x");  // DEL is not trimmed
     EXPECT_EQ(CharacterCount("abc"), 3u);
     EXPECT_EQ(CharacterCount("中文字"), 3u);
-    EXPECT_EQ(CharacterCount("\xF0\xA0\x80\x80" "a"), 2u);  // U+20000 is one character
-    EXPECT_EQ(CharacterCount("\xFF\xFE"), 2u);              // invalid bytes count once each
+    EXPECT_EQ(CharacterCount("\xF0\xA0\x80\x80"
+                             "a"),
+              2u);                              // U+20000 is one character
+    EXPECT_EQ(CharacterCount("\xFF\xFE"), 2u);  // invalid bytes count once each
 
     const struct {
         const char* text;
         bool chinese;
     } cases[] = {
-        {"player01", false},
-        {"\u2E80", true},           {"\u2EF3", true},           {"\u2EF4", false},
-        {"\u3006", false},          {"\u3007", true},           {"\u3008", false},
-        {"\u4DB5", true},           {"\u4DB6", false},          {"\u4E00", true},
-        {"\u9FEF", true},           {"\u9FF0", false},          {"\uE400", true},
-        {"\uE5E9", false},          {"\uE815", true},           {"\uFAD9", true},
-        {"\uFADA", false},          {"\U0001FFFF", false},      {"ab\U00020000", true},
-        {"\U0002A6D7", false},      {"\U0002CEB0", true},       {"\U0003134A", true},
-        {"\U0003134B", false},      {"\xED\xA0\x80", false},  // a lone surrogate's bytes
+        {"player01", false},    {"\u2E80", true},
+        {"\u2EF3", true},       {"\u2EF4", false},
+        {"\u3006", false},      {"\u3007", true},
+        {"\u3008", false},      {"\u4DB5", true},
+        {"\u4DB6", false},      {"\u4E00", true},
+        {"\u9FEF", true},       {"\u9FF0", false},
+        {"\uE400", true},       {"\uE5E9", false},
+        {"\uE815", true},       {"\uFAD9", true},
+        {"\uFADA", false},      {"\U0001FFFF", false},
+        {"ab\U00020000", true}, {"\U0002A6D7", false},
+        {"\U0002CEB0", true},   {"\U0003134A", true},
+        {"\U0003134B", false},  {"\xED\xA0\x80", false},  // a lone surrogate's bytes
         {"ｚ", false},
     };
     for (const auto& c : cases)

@@ -12,8 +12,8 @@ TEST_F(LauncherEndToEnd, ShowsTheGatesAccountAnswer) {
     const QString header = encode.Lines().value(0).trimmed();
     ASSERT_EQ(header.size(), 44) << header.toStdString();
     const QString script = folder_.path() + "/after-handshake.txt";
-    WriteText(script, "+ignored\n" + header.left(43).toStdString() + "\n" + header.toStdString() +
-                          "\n");
+    WriteText(script,
+              "+ignored\n" + header.left(43).toStdString() + "\n" + header.toStdString() + "\n");
 
     const GatePeers peers = ServeCatalogueWithGate({"--after-handshake", script});
     ASSERT_GT(peers.gate_port, 0);

@@ -1,10 +1,10 @@
 #include "ui/account/account_dialogs.hpp"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "presenter_capture.hpp"
 
@@ -12,7 +12,7 @@ namespace launcher::ui {
 namespace {
 
 class FakeOperations : public IAccountOperations {
-public:
+  public:
     bool ChangePasswdParam(const QString& account, const QString& new1, const QString& new2,
                            const QString& old) override {
         calls.push_back({"change", account, new1, new2, old});
@@ -33,14 +33,15 @@ public:
 };
 
 class AccountDialogsTest : public ::testing::Test {
-protected:
+  protected:
     AccountDialogsTest()
-        : dialogs_(nullptr, operations_,
-                   [this](const account::RegistrationInput& input) {
-                       sent_.push_back(input);
-                       return reply_;
-                   },
-                   42) {}
+        : dialogs_(
+              nullptr, operations_,
+              [this](const account::RegistrationInput& input) {
+                  sent_.push_back(input);
+                  return reply_;
+              },
+              42) {}
 
     static QLineEdit* Edit(QWidget* dialog, const char* name) {
         return dialog->findChild<QLineEdit*>(name);
@@ -48,7 +49,8 @@ protected:
     static QPushButton* Button(QWidget* dialog, const char* name) {
         return dialog->findChild<QPushButton*>(name);
     }
-    static void Fill(QWidget* dialog, std::initializer_list<std::pair<const char*, QString>> texts) {
+    static void Fill(QWidget* dialog,
+                     std::initializer_list<std::pair<const char*, QString>> texts) {
         for (const auto& [name, text] : texts)
             Edit(dialog, name)->setText(text);
     }
@@ -143,8 +145,12 @@ TEST_F(AccountDialogsTest, OpeningFocusesTheAccountFieldAndHidesThePhonePage) {
 TEST_F(AccountDialogsTest, ClosingClearsTheFieldsButKeepsTheIdentityNumber) {
     TFrmNewAccount* account = dialogs_.FrmNewAccount();
     account->show();
-    Fill(account, {{"edID", "player01"}, {"edPwd", "secret"}, {"edName", "张三"},
-                   {"EditNo", "110101199001011234"}, {"edQ1", "q"}, {"edA1", "a"}});
+    Fill(account, {{"edID", "player01"},
+                   {"edPwd", "secret"},
+                   {"edName", "张三"},
+                   {"EditNo", "110101199001011234"},
+                   {"edQ1", "q"},
+                   {"edA1", "a"}});
     account->ConfirmButton()->setEnabled(false);
     account->close();
     for (const char* name : {"edID", "edPwd", "edPwd1", "edName", "edQ1", "edA1"})
@@ -196,8 +202,11 @@ TEST_F(AccountDialogsTest, RegistrationSendsAsTypedWithTheButtonDisabledUntilThe
             enabled_while_shown = dialog->ConfirmButton()->isEnabled();
         };
         dialog->show();
-        Fill(dialog, {{"edID", " player01 "}, {"edPwd", "pa&ss=1"}, {"edPwd1", "pa&ss=1"},
-                      {"edQ1", "问题"}, {"edName", "not sent"}});
+        Fill(dialog, {{"edID", " player01 "},
+                      {"edPwd", "pa&ss=1"},
+                      {"edPwd1", "pa&ss=1"},
+                      {"edQ1", "问题"},
+                      {"edName", "not sent"}});
         Edit(dialog, "edPwd")->setFocus();
         dialog->ConfirmButton()->click();
         ASSERT_EQ(boxes_.shown.size(), 1u);
@@ -223,8 +232,8 @@ TEST_F(AccountDialogsTest, RegistrationSendsAsTypedWithTheButtonDisabledUntilThe
 TEST_F(AccountDialogsTest, ChangePasswordSubmitDisablesUntilReopened) {
     TFRMChangePWD* dialog = dialogs_.FRMChangePWD();
     dialog->show();
-    Fill(dialog, {{"edtID", "player01"}, {"edtOld", "old1"}, {"edtNew", "new1"},
-                  {"edtNew1", "new1"}});
+    Fill(dialog,
+         {{"edtID", "player01"}, {"edtOld", "old1"}, {"edtNew", "new1"}, {"edtNew1", "new1"}});
     dialog->ConfirmButton()->click();
     EXPECT_TRUE(boxes_.shown.empty());
     EXPECT_EQ(operations_.calls,
@@ -237,8 +246,8 @@ TEST_F(AccountDialogsTest, ChangePasswordSubmitDisablesUntilReopened) {
     EXPECT_TRUE(Edit(dialog, "edtOld")->text().isEmpty());
 
     operations_.result = true;  // an operation that succeeds reports it and closes
-    Fill(dialog, {{"edtID", "player01"}, {"edtOld", "old1"}, {"edtNew", "new1"},
-                  {"edtNew1", "new1"}});
+    Fill(dialog,
+         {{"edtID", "player01"}, {"edtOld", "old1"}, {"edtNew", "new1"}, {"edtNew1", "new1"}});
     dialog->ConfirmButton()->click();
     EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"密码修改成功"});
     EXPECT_FALSE(dialog->isVisible());
@@ -247,8 +256,12 @@ TEST_F(AccountDialogsTest, ChangePasswordSubmitDisablesUntilReopened) {
 TEST_F(AccountDialogsTest, RetrievalAndTelephoneHandTheirFieldsOn) {
     TfrmGetBackPwd* retrieval = dialogs_.frmGetBackPwd();
     retrieval->show();
-    Fill(retrieval, {{"edtID", "id"}, {"edBtd", "1990"}, {"edQ1", "q1"}, {"edA1", "a1"},
-                     {"edQ2", "q2"}, {"edA2", "a2"}});
+    Fill(retrieval, {{"edtID", "id"},
+                     {"edBtd", "1990"},
+                     {"edQ1", "q1"},
+                     {"edA1", "a1"},
+                     {"edQ2", "q2"},
+                     {"edA2", "a2"}});
     retrieval->ConfirmButton()->click();
     EXPECT_EQ(boxes_.Texts(), std::vector<QString>{"新密码不能为空"});
     Fill(retrieval, {{"edPwd", "new"}});

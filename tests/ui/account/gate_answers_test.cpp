@@ -1,5 +1,5 @@
-#include <QPushButton>
 #include <gtest/gtest.h>
+#include <QPushButton>
 
 #include "core/gate/account_answers.hpp"
 #include "presenter_capture.hpp"
@@ -9,7 +9,7 @@ namespace launcher::ui {
 namespace {
 
 class NoOperations : public IAccountOperations {
-public:
+  public:
     bool ChangePasswdParam(const QString&, const QString&, const QString&,
                            const QString&) override {
         return false;
@@ -57,8 +57,7 @@ TEST(GateAnswers, CloseOrEnableTheDialogConcernedInTheirOrder) {
          "information | 提示信息 | 输入的帐号不存在！！！"},
         {506, 0, dialogs.FRMChangePWD(), false, true, false, true,
          "information | 提示信息 | 密码修改成功。"},
-        {509, 5, dialogs.frmGetBackPwd(), true, true, true, true,
-         "error | 提示信息 | 未知错误！"},
+        {509, 5, dialogs.frmGetBackPwd(), true, true, true, true, "error | 提示信息 | 未知错误！"},
         {508, 0, dialogs.frmGetBackPwd(), false, true, false, true,
          "information | 提示信息 | 密码找回成功。"},
     };

@@ -9,7 +9,7 @@
 namespace launcher::ui::testing {
 
 class PresenterCapture {
-public:
+  public:
     PresenterCapture() {
         SetMessagePresenter([this](const MessageBoxRequest& request) {
             shown.push_back(request);

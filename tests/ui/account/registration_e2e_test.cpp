@@ -1,8 +1,8 @@
 // A registration typed into the new-account dialog, sent to the local account service
 // (launcherctl serve --account) by the real HTTP client.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "core/account/registration.hpp"
 #include "core/profile/profile.hpp"
@@ -18,9 +18,8 @@ TEST(RegistrationEndToEnd, NewAccountThenTheSameAccountAgain) {
     ::launcher::testing::ServeProcess serve(LAUNCHERCTL, {"serve", "--account", "127.0.0.1:0"});
     const int port = ::launcher::testing::ListeningPort(serve);
     ASSERT_GT(port, 0);
-    const platform::AccountService service{
-        "http://127.0.0.1:" + std::to_string(port) + "/user/reg",
-        account::SigningKey(profile::Profile::Embedded()), ""};
+    const platform::AccountService service{"http://127.0.0.1:" + std::to_string(port) + "/user/reg",
+                                           account::SigningKey(profile::Profile::Embedded()), ""};
     TFrmNewAccount dialog(
         [&service](const account::RegistrationInput& input) {
             return platform::RegisterAccount(input, service);

@@ -1,7 +1,7 @@
 // The controller's account commands and its handling of the gate's account answers.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "support/configured_launcher.hpp"
 #include "ui/account/account_dialogs.hpp"
@@ -13,12 +13,13 @@ namespace launcher::ui {
 namespace {
 
 class ClientAppAccountTest : public ::testing::Test {
-protected:
+  protected:
     ClientAppAccountTest() {
         form_.BuildDefaultLayout("test");
         const std::filesystem::path file =
             std::filesystem::path(folder_.path().toStdString()) / "launcher";
-        ::launcher::testing::WriteConfiguredLauncher(file, ::launcher::testing::DemoRecord("acct", "local"));
+        ::launcher::testing::WriteConfiguredLauncher(
+            file, ::launcher::testing::DemoRecord("acct", "local"));
         controller_ = std::make_unique<TuClientApp>(TuClientApp::Environment{
             file, folder_.path().toStdString(), &profile::Profile::Embedded()});
         controller_->SetMainForm(&form_);
@@ -50,8 +51,8 @@ TEST_F(ClientAppAccountTest, CommandsShowTheDialogsCentredWithTheirModality) {
                             static_cast<QDialog*>(dialogs.frmGetBackPwd()),
                             static_cast<QDialog*>(dialogs.FrmPhoneRegAccount())}) {
         EXPECT_TRUE(dialog->isVisible()) << dialog->objectName().toStdString();
-        EXPECT_EQ(dialog->pos(), QPoint(100 + (600 - dialog->width()) / 2,
-                                        100 + (400 - dialog->height()) / 2))
+        EXPECT_EQ(dialog->pos(),
+                  QPoint(100 + (600 - dialog->width()) / 2, 100 + (400 - dialog->height()) / 2))
             << dialog->objectName().toStdString();
         dialog->close();
     }
@@ -73,7 +74,8 @@ TEST_F(ClientAppAccountTest, GateAnswersCloseTheDialogAndNameThePendingAccount) 
     EXPECT_EQ(boxes_.shown[0].text, "密码修改成功。");
     EXPECT_EQ(boxes_.shown[0].parent, &form_);
     EXPECT_TRUE(boxes_.shown[1].text.startsWith("您的帐号创建成功。"));
-    EXPECT_EQ(boxes_.shown[2].text, "帐号 \"player01\" 已被其他的玩家使用了。\r请选择其它帐号名注册。");
+    EXPECT_EQ(boxes_.shown[2].text,
+              "帐号 \"player01\" 已被其他的玩家使用了。\r请选择其它帐号名注册。");
 }
 
 TEST_F(ClientAppAccountTest, GateOperationsSendNothing) {

@@ -1,10 +1,10 @@
 #include "ui/app/message_box.hpp"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace launcher::ui {
 namespace {
@@ -50,7 +50,8 @@ TEST(MessageBox, TraceLineWritesLineBreaksAsTheyAre) {
         MessageBoxRequest request;
         const char* line;
     } cases[] = {
-        {{nullptr, BoxIcon::kInformation, "提示信息", "a\rb"}, "message: information | 提示信息 | a\\rb"},
+        {{nullptr, BoxIcon::kInformation, "提示信息", "a\rb"},
+         "message: information | 提示信息 | a\\rb"},
         {{nullptr, BoxIcon::kWarning, "", "x\r\ny"}, "message: warning |  | x\\r\\ny"},
         {{nullptr, BoxIcon::kError, "提示", "注册成功。"}, "message: error | 提示 | 注册成功。"},
         {{nullptr, BoxIcon::kQuestion, "t", "?", true}, "message: question | t | ?"},
