@@ -15,6 +15,11 @@
 
 namespace launcher::ui {
 
+void KeyFilter::Install(QLineEdit* edit, Allowed allowed) {
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->installEventFilter(new KeyFilter(allowed, edit));
+}
+
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);

@@ -17,16 +17,18 @@ class QPushButton;
 namespace launcher::ui {
 
 // Swallows typed characters the filter refuses; keys without printable text (backspace, Enter,
-// arrows, shortcuts such as paste) pass. Pasted text is not filtered.
+// arrows, shortcuts such as paste) pass. Pasted text is not filtered. The edit takes no input
+// method, whose composed text would arrive without key presses.
 class KeyFilter : public QObject {
   public:
     using Allowed = bool (*)(char32_t);
-    KeyFilter(Allowed allowed, QObject* parent) : QObject(parent), allowed_(allowed) {}
+    static void Install(QLineEdit* edit, Allowed allowed);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    KeyFilter(Allowed allowed, QObject* parent) : QObject(parent), allowed_(allowed) {}
     Allowed allowed_;
 };
 

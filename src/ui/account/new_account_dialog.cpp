@@ -58,7 +58,7 @@ QWidget* TFrmNewAccount::BuildAccountPage() {
     page->setObjectName("TabSheet1");
     auto* form = new QFormLayout(page);
     edID = MakeEdit(page, "edID", 20);
-    edID->installEventFilter(new KeyFilter(account::IsAccountKey, edID));
+    KeyFilter::Install(edID, account::IsAccountKey);
     form->addRow("帐号:", WithHint(edID, "Label5", "字母开头 6-20"));
     edPwd = MakeEdit(page, "edPwd", 20, true);
     form->addRow("密码:", WithHint(edPwd, "Label6", "长度 6-20"));
@@ -75,9 +75,9 @@ QWidget* TFrmNewAccount::BuildPhonePage() {
     page->setObjectName("TabSheet2");
     auto* form = new QFormLayout(page);
     QLineEdit* phone = AddEdit(*form, page, "PhoneEdID", "手机号:", 20);
-    phone->installEventFilter(new KeyFilter(account::IsDigitKey, phone));
+    KeyFilter::Install(phone, account::IsDigitKey);
     QLineEdit* code = AddEdit(*form, page, "PhoneEditCode", "验证码:", 6);
-    code->installEventFilter(new KeyFilter(account::IsDigitKey, code));
+    KeyFilter::Install(code, account::IsDigitKey);
     QLineEdit* password = AddEdit(*form, page, "EditPasswd", "设置密码:", 18, true);
     form->setRowVisible(password, false);
     auto* send = new QPushButton("发送", page);

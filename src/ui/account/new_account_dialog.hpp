@@ -49,7 +49,7 @@ class TFrmNewAccount : public AccountDialog {
 
     RegisterCall register_call_;
     std::int32_t promote_id_;
-    catalogue::TServerInfo* FServerInfo = nullptr;  // kept for the server-aware registrations
+    catalogue::TServerInfo* FServerInfo = nullptr;  // the catalogue it was opened with
     QTabWidget* RegPage = nullptr;
     QLineEdit* edID = nullptr;
     QLineEdit* edPwd = nullptr;

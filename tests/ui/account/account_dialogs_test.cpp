@@ -118,6 +118,8 @@ TEST_F(AccountDialogsTest, TypingFiltersSwallowOtherKeysButNotPastedText) {
     EXPECT_EQ(id->text(), "abc1");
     id->insert("中");  // pasted: the check refuses it later
     EXPECT_EQ(id->text(), "abc1中");
+    // No input method either: its composed text would bypass the key filter.
+    EXPECT_FALSE(id->testAttribute(Qt::WA_InputMethodEnabled));
     QLineEdit* code = Edit(dialog, "PhoneEditCode");
     QTest::keyClicks(code, "1a2-3");
     EXPECT_EQ(code->text(), "123");
