@@ -45,6 +45,8 @@ int RunServe(const Args& args) {
         services.push_back(StartGateServiceFromArgs(*gate, args));
     if (const auto account = args.Option("account"))
         services.push_back(StartAccountServiceFromArgs(*account, args));
+    else if (args.Flag("accounts"))
+        throw UsageError("--accounts belongs to --account");
     if (services.empty())
         throw UsageError("name at least one service");
     return RunUntilStopSignal(services);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <map>
 
+#include <openssl/crypto.h>
+
 #include "core/account/hmac_sha1.hpp"
 #include "core/text/encoding.hpp"
 
@@ -120,8 +122,11 @@ std::variant<ReceivedRegistration, std::string> ReadRegistration(std::string_vie
 
 bool SignatureMatches(const ReceivedRegistration& registration, std::string_view signing_key) {
     const std::string text = launcher::account::ParameterText(registration.input);
-    return launcher::account::HmacSha1Hex(signing_key, launcher::account::SignedAsciiForm(text)) ==
-           registration.sign;
+    const std::string expected =
+        launcher::account::HmacSha1Hex(signing_key, launcher::account::SignedAsciiForm(text));
+    // Constant time, so that the answer's timing does not tell how much of a guess was right.
+    return registration.sign.size() == expected.size() &&
+           CRYPTO_memcmp(registration.sign.data(), expected.data(), expected.size()) == 0;
 }
 
 }  // namespace launcherctl

@@ -44,6 +44,9 @@ struct SlistDeleter {
 using Headers = std::unique_ptr<curl_slist, SlistDeleter>;
 
 Headers RequestHeaders(bool json, bool token, const PostOptions& options) {
+    // A line break would end the header and start another one of the token's choosing.
+    if (token && options.token.find_first_of("\r\n") != std::string::npos)
+        throw PostError(CURLE_BAD_FUNCTION_ARGUMENT);
     curl_slist* list =
         curl_slist_append(nullptr, json ? "Content-Type: application/json"
                                         : "Content-Type: application/x-www-form-urlencoded");
@@ -52,6 +55,18 @@ Headers RequestHeaders(bool json, bool token, const PostOptions& options) {
     // No "100 Continue" round trip: the body is small and sent at once.
     list = curl_slist_append(list, "Expect:");
     return Headers(list);
+}
+
+// The answer is the body of the first response, whatever it says: no redirect is followed.
+void SetUpRequest(CURL* handle, std::string_view body, curl_slist* headers,
+                  const PostOptions& options) {
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    if (!options.ca_file.empty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, options.ca_file.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
 }
 
 }  // namespace
@@ -65,18 +80,10 @@ void THttpEx::Post1(std::string_view sURL, std::string_view sPostData, std::stri
         return;
     const HttpOptions http = TransferOptions(options);
     CurlTransfer transfer(http, *url);
-    CURL* handle = transfer.Handle();
-    if (handle == nullptr)
+    if (transfer.Handle() == nullptr)
         throw PostError(CURLE_FAILED_INIT);
-    // The answer is the body of the first response, whatever it says.
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    if (!options.ca_file.empty())
-        curl_easy_setopt(handle, CURLOPT_CAINFO, options.ca_file.c_str());
     const Headers headers = RequestHeaders(bJson, bo163, options);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(sPostData.size()));
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, sPostData.data());
+    SetUpRequest(transfer.Handle(), sPostData, headers.get(), options);
 
     std::string reply;
     const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(options.max_reply_bytes, 0));

@@ -13,11 +13,20 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "core/profile/profile.hpp"
 #include "support/serve_process.hpp"
+
+namespace launcher::account {
+// Readable failures.
+void PrintTo(const RegistrationMessage& message, std::ostream* out) {
+    *out << '"' << message.text << "\" icon " << static_cast<int>(message.icon) << " follow-up "
+         << static_cast<int>(message.follow_up);
+}
+}  // namespace launcher::account
 
 namespace launcher::platform {
 namespace {

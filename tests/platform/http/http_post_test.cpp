@@ -1,36 +1,39 @@
 #include "platform/http/http_post.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include "support/refused_port.hpp"
 
 namespace launcher::platform {
 namespace {
 
-// A port on 127.0.0.1 that refuses connections: bound, never listening.
-class RefusingPort {
+// Serves `server` on a free port of 127.0.0.1 for the lifetime of this object.
+class Serving {
   public:
-    RefusingPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+    explicit Serving(httplib::Server& server)
+        : server_(server), port_(server.bind_to_any_port("127.0.0.1")) {
+        if (port_ <= 0)
+            return;
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~RefusingPort() { ::close(fd_); }
+    ~Serving() {
+        server_.stop();
+        if (thread_.joinable())
+            thread_.join();
+    }
     int Port() const { return port_; }
 
   private:
-    int fd_;
-    int port_ = 0;
+    httplib::Server& server_;
+    int port_;
+    std::thread thread_;
 };
 
 struct Received {
@@ -65,19 +68,14 @@ class HttpPostTest : public ::testing::Test {
             res.set_content("{\"msg\":\"服务器错误\"}", "application/json");
         });
         server_.Post("/slow", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
             res.set_content("late", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        serving_ = std::make_unique<Serving>(server_);
+        port_ = serving_->Port();
         ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void TearDown() override {
-        server_.stop();
-        thread_.join();
-    }
+    void TearDown() override { serving_.reset(); }
 
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -88,7 +86,7 @@ class HttpPostTest : public ::testing::Test {
     }
 
     httplib::Server server_;
-    std::thread thread_;
+    std::unique_ptr<Serving> serving_;
     int port_ = 0;
     std::mutex mutex_;
     Received received_;
@@ -119,6 +117,10 @@ TEST_F(HttpPostTest, SendsContentTypeTokenAndBodyAndAppendsTheReply) {
         EXPECT_EQ(received.token, c.token ? "tok-42" : "");
         EXPECT_EQ(received.body, body);
     }
+    options.token = "t\r\nX-Admin: 1";
+    std::string reply;
+    EXPECT_THROW(THttpEx::Post1(Url("/echo"), body, reply, false, true, options), PostError);
+    EXPECT_EQ(LastReceived().requests, 4);
 }
 
 TEST_F(HttpPostTest, AddressesThatAreRefusedSendNothing) {
@@ -155,7 +157,7 @@ TEST_F(HttpPostTest, TheFirstResponseBodyIsTheReplyWhateverItsStatus) {
 // what() is the libcurl code: 7 could not connect, 23 the reply was refused for its size,
 // 28 time-out.
 TEST_F(HttpPostTest, FailuresThrowErrWithTheTransferCode) {
-    RefusingPort refusing;
+    testing::RefusedPort refusing;
     PostOptions small;
     small.max_reply_bytes = 1000;
     small.timeout = std::chrono::milliseconds(300);
@@ -179,6 +181,31 @@ TEST_F(HttpPostTest, FailuresThrowErrWithTheTransferCode) {
     std::string reply;
     THttpEx::Post1(Url("/sized"), "1000", reply, false, false, small);
     EXPECT_EQ(reply.size(), 1000u);
+}
+
+// The test certificate names 127.0.0.1 and is signed by nobody the system trusts.
+TEST(HttpPostTls, CertificatesAreVerifiedAgainstTheSystemAndTheOperatorsCa) {
+    const std::string data = LAUNCHER_TEST_DATA;
+    const std::string certificate = data + "/localhost_cert.pem";
+    httplib::SSLServer server(certificate.c_str(), (data + "/localhost_key.pem").c_str());
+    server.Post("/user/reg", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    const Serving serving(server);
+    ASSERT_GT(serving.Port(), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(serving.Port()) + "/user/reg";
+
+    std::string reply;
+    try {
+        THttpEx::Post1(url, "a=1", reply, false, false);
+        ADD_FAILURE() << "an unknown authority was accepted";
+    } catch (const PostError& error) {
+        EXPECT_STREQ(error.what(), "Err:60");  // the peer's certificate failed verification
+    }
+    PostOptions options;
+    options.ca_file = certificate;
+    THttpEx::Post1(url, "a=1", reply, false, false, options);
+    EXPECT_EQ(reply, "ok");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/gate/coder_key.hpp"
 #include "core/gate/gate_session.hpp"
 #include "core/profile/profile.hpp"
 #include "ui/gate/gate_server_process.hpp"
@@ -170,6 +171,46 @@ TEST(ServeGate, RefusesBadArguments) {
         GateServerProcess server(LAUNCHERCTL, arguments);
         EXPECT_EQ(server.Port(), 0) << arguments.back();
         EXPECT_NE(server.Stop(0), 0) << arguments.back();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The gate's account answers (504 to 509) can be scripted: each arrives as a message the
+// launcher decodes to the same ident and result.
+TEST(ServeGate, ScriptedAccountAnswersReachTheLauncher) {
+    const auto coder = launcher::gate::CreateDefaultCoder(launcher::profile::Profile::Embedded());
+    const auto script = std::filesystem::path(testing::TempDir()) / "gate_account_answers.txt";
+    {
+        std::ofstream lines(script);
+        for (std::uint16_t ident = 504; ident <= 509; ++ident) {
+            launcher::gate::TDefaultMessage answer;
+            answer.Ident = ident;
+            answer.Recog = 505 - ident;  // 1, 0 and refusal reasons below zero
+            lines << coder.EncodeMessage(answer) << "\n";
+        }
+    }
+    GateServerProcess server(LAUNCHERCTL,
+                             {"serve", "--gate", "127.0.0.1:0", "--after-handshake", script});
+    ASSERT_GT(server.Port(), 0);
+    Client client(server.Port());
+    GateSession session = LauncherSession();
+    const std::string answer = client.AnswerToken(session);
+    ASSERT_FALSE(answer.empty());
+    client.Send("#0" + answer + "!");
+
+    std::vector<launcher::gate::GateMessageText> messages;
+    while (messages.size() < 6 && client.Reads() < 50) {
+        for (auto& message : session.Feed(client.Receive()).messages)
+            messages.push_back(std::move(message));
+    }
+    ASSERT_EQ(messages.size(), 6u);
+    for (std::uint16_t ident = 504; ident <= 509; ++ident) {
+        const auto decoded = coder.DecodeMessage(messages[ident - 504].header);
+        EXPECT_EQ(decoded.Ident, ident);
+        EXPECT_EQ(decoded.Recog, 505 - ident);
     }
 }
 
