@@ -19,10 +19,8 @@ TServerConnectInfo* TServerConnectList::GetServer(std::string_view address) {
     return nullptr;
 }
 
-void ResolveServerEntry(TServerConnectInfo& entry, const HostResolver& resolve) {
-    if (!entry.FIP.empty())
-        return;
-    entry.FIP = resolve(entry.FDomain);
+void RecordLookup(TServerConnectInfo& entry, const std::string& address) {
+    entry.FIP = address;
     entry.FConnect = true;
     entry.FLastConnect = TickCount();
 }

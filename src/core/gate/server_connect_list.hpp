@@ -34,9 +34,9 @@ class TServerConnectList {
 // Host name to the dotted IPv4 address to connect to; empty when the look-up fails.
 using HostResolver = std::function<std::string(const std::string& host)>;
 
-// Looks the entry's host up unless it already has an address. A failed look-up leaves FIP
-// empty, so the next call tries again.
-void ResolveServerEntry(TServerConnectInfo& entry, const HostResolver& resolve);
+// Records the outcome of a look-up of the entry's host: the address (empty when the look-up
+// failed, so the next choice tries again), that a look-up was made, and when.
+void RecordLookup(TServerConnectInfo& entry, const std::string& address);
 
 // Milliseconds since boot, wrapping as the 32-bit tick count does.
 std::int32_t TickCount();

@@ -69,6 +69,16 @@ std::string DesktopEntryText(const fs::path& target, std::string_view title) {
            "Terminal=false\n";
 }
 
+fs::path ShortcutTarget(const fs::path& named, const fs::path& client_copy,
+                        const fs::path& running) {
+    std::error_code error;
+    for (const fs::path& candidate : {named, client_copy}) {
+        if (fs::is_regular_file(candidate, error))
+            return candidate;
+    }
+    return running;
+}
+
 ShortcutResult CreateDesktopShortcut(const fs::path& desktop_folder, const fs::path& target,
                                      std::string_view title) {
     if (!IsPlainFileName(title))
@@ -77,6 +87,7 @@ ShortcutResult CreateDesktopShortcut(const fs::path& desktop_folder, const fs::p
     std::error_code error;
     if (fs::exists(fs::symlink_status(file, error)))
         return ShortcutResult::kExists;
+    fs::create_directories(desktop_folder, error);
     {
         std::ofstream out(file, std::ios::binary);
         out << DesktopEntryText(target, title);

@@ -17,7 +17,15 @@ enum class ShortcutResult {
 // The desktop entry text that starts `target` in its own folder.
 std::string DesktopEntryText(const std::filesystem::path& target, std::string_view title);
 
-// Writes desktop_folder/title.desktop unless it exists.
+// The launcher file a shortcut should start: the first that exists of the launcher under its
+// configured name in its own folder, the copy in the game client folder and the running file;
+// the running file when none does.
+std::filesystem::path ShortcutTarget(const std::filesystem::path& named,
+                                     const std::filesystem::path& client_copy,
+                                     const std::filesystem::path& running);
+
+// Writes desktop_folder/title.desktop unless it exists. A desktop folder that does not exist
+// yet (a new account) is created first.
 ShortcutResult CreateDesktopShortcut(const std::filesystem::path& desktop_folder,
                                      const std::filesystem::path& target, std::string_view title);
 

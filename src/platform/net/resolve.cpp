@@ -30,4 +30,9 @@ std::string ResolveHostIpv4(const std::string& host) {
     return text;
 }
 
+bool IsDottedQuad(const std::string& host) {
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1;
+}
+
 }  // namespace launcher::net

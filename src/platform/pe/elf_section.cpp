@@ -27,14 +27,14 @@ struct SectionHeader {
 
 class ElfFile {
   public:
-    ElfFile(ByteView file, const ElfLayout& layout) : in_(file), layout_(layout) {}
+    ElfFile(const ImageSource& image, const ElfLayout& layout) : in_(image), layout_(layout) {}
 
-    std::optional<ByteView> Find(std::string_view wanted) const {
+    std::optional<Bytes> Find(std::string_view wanted) const {
         const std::size_t count = in_.U16(layout_.entry_count);
         const std::size_t names = in_.U16(layout_.names_index);
         if (count == 0 || names >= count)
             return std::nullopt;
-        const ByteView name_table = Contents(Header(names));
+        const Bytes name_table = Contents(Header(names));
         for (std::size_t i = 0; i < count; ++i) {
             const SectionHeader header = Header(i);
             if (header.type != kNoBits && NameAt(name_table, header.name) == wanted) {
@@ -45,7 +45,7 @@ class ElfFile {
     }
 
   private:
-    std::uint64_t Address(std::size_t offset) const {
+    std::uint64_t Address(std::uint64_t offset) const {
         if (!layout_.wide)
             return in_.U32(offset);
         return in_.U32(offset) | (std::uint64_t{in_.U32(offset + 4)} << 32);
@@ -53,25 +53,22 @@ class ElfFile {
 
     SectionHeader Header(std::size_t index) const {
         const std::uint64_t table = Address(layout_.section_table);
-        if (table > in_.size())
+        if (table > in_.Size())
             throw FormatError("section table outside the file");
         const std::uint64_t at = table + std::uint64_t{in_.U16(layout_.entry_size)} * index;
-        if (at > in_.size())
+        if (at > in_.Size())
             throw FormatError("section header outside the file");
-        const auto base = static_cast<std::size_t>(at);
-        return {in_.U32(base + layout_.name), in_.U32(base + layout_.type),
-                Address(base + layout_.offset), Address(base + layout_.size)};
+        return {in_.U32(at + layout_.name), in_.U32(at + layout_.type),
+                Address(at + layout_.offset), Address(at + layout_.size)};
     }
 
-    ByteView Contents(const SectionHeader& header) const {
-        if (header.offset > in_.size() || header.size > in_.size()) {
-            throw FormatError("section outside the file");
-        }
-        return in_.Slice(static_cast<std::size_t>(header.offset),
-                         static_cast<std::size_t>(header.size));
+    Bytes Contents(const SectionHeader& header) const {
+        if (header.size > kMaxImageRead)
+            throw FormatError("section too large");
+        return in_.Read(header.offset, static_cast<std::size_t>(header.size));
     }
 
-    static std::string_view NameAt(ByteView table, std::uint32_t offset) {
+    static std::string_view NameAt(const Bytes& table, std::uint32_t offset) {
         if (offset >= table.size())
             return {};
         const auto* start = reinterpret_cast<const char*>(table.data()) + offset;
@@ -81,24 +78,29 @@ class ElfFile {
         return {start, length};
     }
 
-    ByteReader in_;
+    const ImageSource& in_;
     const ElfLayout& layout_;
 };
 
 }  // namespace
 
-bool IsElfImage(ByteView file) {
-    return file.size() >= 6 && file[0] == 0x7F && file[1] == 'E' && file[2] == 'L' &&
-           file[3] == 'F';
+bool IsElfImage(const ImageSource& image) {
+    if (image.Size() < 6)
+        return false;
+    const Bytes head = image.Read(0, 4);
+    return head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
 }
 
-std::optional<ByteView> FindElfSection(ByteView file, std::string_view name) {
-    if (!IsElfImage(file) || file[5] != 1)
+std::optional<Bytes> FindElfSection(const ImageSource& image, std::string_view name) {
+    if (!IsElfImage(image))
         return std::nullopt;
-    if (file[4] == 1)
-        return ElfFile(file, kElf32).Find(name);
-    if (file[4] == 2)
-        return ElfFile(file, kElf64).Find(name);
+    const Bytes ident = image.Read(4, 2);
+    if (ident[1] != 1)
+        return std::nullopt;
+    if (ident[0] == 1)
+        return ElfFile(image, kElf32).Find(name);
+    if (ident[0] == 2)
+        return ElfFile(image, kElf64).Find(name);
     return std::nullopt;
 }
 

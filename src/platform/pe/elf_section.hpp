@@ -5,13 +5,15 @@
 #include <string_view>
 
 #include "core/common/bytes.hpp"
+#include "platform/pe/image_source.hpp"
 
 namespace launcher::pe {
 
-bool IsElfImage(ByteView file);
+bool IsElfImage(const ImageSource& image);
 
 // The contents of the first section called `name`; nothing when there is none (or the file is
-// not a little-endian ELF file). Throws FormatError when the section table is malformed.
-std::optional<ByteView> FindElfSection(ByteView file, std::string_view name);
+// not a little-endian ELF file). Reads only the header, the section table, the name table and
+// that section. Throws FormatError when the section table is malformed.
+std::optional<Bytes> FindElfSection(const ImageSource& image, std::string_view name);
 
 }  // namespace launcher::pe

@@ -1,9 +1,9 @@
 #include "platform/pe/file_version.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <exception>
 
 #include "platform/pe/elf_section.hpp"
+#include "platform/pe/image_source.hpp"
 #include "platform/pe/pe_image.hpp"
 #include "platform/pe/version_block.hpp"
 
@@ -11,30 +11,29 @@ namespace launcher::pe {
 
 namespace {
 
-std::optional<Bytes> ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    Bytes bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
+// Any failure for one file (unreadable, malformed, out of memory) is "no such text".
 std::string QueryFile(const std::filesystem::path& file, std::string_view name) {
-    const auto bytes = ReadWholeFile(file);
-    if (!bytes)
+    try {
+        const std::unique_ptr<FileImage> image = FileImage::Open(file);
+        if (!image)
+            return {};
+        const auto info = ReadVersionInfo(*image);
+        return info ? info->Query(name) : std::string();
+    } catch (const std::exception&) {
         return {};
-    const auto info = ReadVersionInfo(*bytes);
-    return info ? info->Query(name) : std::string();
+    }
 }
 
 }  // namespace
 
 std::optional<VersionInfo> ReadVersionInfo(ByteView file) {
+    return ReadVersionInfo(MemoryImage(file));
+}
+
+std::optional<VersionInfo> ReadVersionInfo(const ImageSource& image) {
     try {
-        const auto block = IsElfImage(file) ? FindElfSection(file, kVersionSectionName)
-                                            : FindVersionResource(file);
+        const auto block = IsElfImage(image) ? FindElfSection(image, kVersionSectionName)
+                                             : FindVersionResource(image);
         if (!block)
             return std::nullopt;
         return ParseVersionInfo(*block);
@@ -52,11 +51,8 @@ std::string GetFileDescription(const std::filesystem::path& file) {
 }
 
 bool IsPeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    Bytes head(4096);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return IsPeImage(head);
+    const std::unique_ptr<FileImage> image = FileImage::Open(file);
+    return image && IsPeImage(*image);
 }
 
 }  // namespace launcher::pe

@@ -8,15 +8,18 @@
 
 #include "core/common/bytes.hpp"
 #include "core/launch/file_versions.hpp"
+#include "platform/pe/image_source.hpp"
 #include "platform/pe/version_info.hpp"
 
 namespace launcher::pe {
 
-// The version block of a PE image or an ELF program in memory; nothing when it has none or
-// the bytes are malformed. Never throws on any byte sequence.
+// The version block of a PE image or an ELF program; nothing when it has none or the bytes are
+// malformed. Never throws FormatError on any byte sequence.
 std::optional<VersionInfo> ReadVersionInfo(ByteView file);
+std::optional<VersionInfo> ReadVersionInfo(const ImageSource& image);
 
-// Empty text when the file cannot be read, has no version resource or no such entry.
+// Empty text when the file cannot be read, is no regular file, has no version resource or no
+// such entry. Reads only the headers and the block it needs, never the whole file.
 std::string GetFileVersion(const std::filesystem::path& file);
 std::string GetFileDescription(const std::filesystem::path& file);
 

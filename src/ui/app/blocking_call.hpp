@@ -1,6 +1,7 @@
 #pragma once
 // Runs a blocking call on a worker thread while the UI thread keeps processing events, so the
-// window keeps painting and its timers keep firing during a transfer.
+// window keeps painting, its timers keep firing and the player's input is handled during a
+// transfer. Whatever a click can start meanwhile guards itself against running twice.
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -17,7 +18,7 @@ auto RunWhileProcessingEvents(Work work) -> decltype(work()) {
         result.emplace(work());
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     worker.join();
     return std::move(*result);
 }

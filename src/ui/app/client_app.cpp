@@ -63,6 +63,8 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     gate_ = std::make_unique<TGateLink>(*this, *environment_.profile);
     connect(this, &TuClientApp::ServerListReceived, this, &TuClientApp::ApplyServerList,
             Qt::QueuedConnection);
+    connect(this, &TuClientApp::ServerListFailed, this, &TuClientApp::ServerListFailure,
+            Qt::QueuedConnection);
     connect(this, &TuClientApp::StatusPrinted, this, [](TMessageType kind, const QString& text) {
         Diagnostics::Instance().Status(static_cast<int>(kind), text);
     });
@@ -86,6 +88,8 @@ void TuClientApp::SetMainForm(TMainForm* form) {
     web_browser_ = form->findChild<TuWebBrowser*>();
     if (tree_view_) {
         connect(tree_view_, &TuTreeView::Pressed, this, &TuClientApp::TreeMouseDown);
+        // Choosing a server with the arrow keys connects as a click on it does.
+        connect(tree_view_, &TuTreeView::KeySelected, this, &TuClientApp::ConnectNode);
         tree_view_->SetSelectionGuard([this] { return !at_check_ver_; });
     }
     for (auto* combo : form->findChildren<TuResolutionCombobox*>()) {
@@ -135,31 +139,41 @@ void TuClientApp::Open() {
 
 void TuClientApp::StartupTick() {
     timer_.stop();
+    // Input flows while the task waits for transfers: it must not start a second time.
+    if (startup_started_)
+        return;
+    startup_started_ = true;
     try {
-        LocateGameClient();
-        LoadSettings();
-        LoadResolutionList();
-        if (!CheckServerInfo()) {
-            at_check_ver_ = false;
-            return;
-        }
-        DoHttp();
-        if (UpdateMySelf()) {
-            emit EndRequested();
-            return;
-        }
-        CreateDesktopShortcut();
-        RegisterDownIfNeedFiles();
-        if (server_info_->SysFileCount() > 0)
-            UpdateSysFiles();
-        if (server_info_->BgFileCount() > 0)
-            UpdateBgFiles();
-        if (server_info_->EnabledMini)
-            mini_timer_.start();
+        RunStartupSteps();
     } catch (const std::exception& error) {
         Print(TMessageType::mtError, Q(error.what()));
     }
     at_check_ver_ = false;
+}
+
+// Stops early when the catalogue cannot be read, when a newer launcher is being installed and
+// when the player has closed the launcher meanwhile (its transfers are cancelled then).
+void TuClientApp::RunStartupSteps() {
+    LocateGameClient();
+    LoadSettings();
+    LoadResolutionList();
+    if (!CheckServerInfo() || cancel_transfers_)
+        return;
+    DoHttp();
+    if (UpdateMySelf()) {
+        emit EndRequested();
+        return;
+    }
+    if (cancel_transfers_)
+        return;
+    CreateDesktopShortcut();
+    RegisterDownIfNeedFiles();
+    if (server_info_->SysFileCount() > 0)
+        UpdateSysFiles();
+    if (server_info_->BgFileCount() > 0)
+        UpdateBgFiles();
+    if (server_info_->EnabledMini)
+        mini_timer_.start();
 }
 
 void TuClientApp::Print(TMessageType kind, const QString& text) {
@@ -191,13 +205,17 @@ bool TuClientApp::TakeConnectPending() {
 
 void TuClientApp::ConnectSelectedServer() {
     if (tree_view_)
-        gate_->ConnectServer(tree_view_->SelectedServer());
+        ConnectNode(tree_view_->currentItem());
 }
 
 void TuClientApp::TreeMouseDown(const QPoint& position) {
-    if (QTreeWidgetItem* node = tree_view_->itemAt(position)) {
+    ConnectNode(tree_view_->itemAt(position));
+}
+
+// No node: nothing happens. A group heading is a node without a server: the gate link warns.
+void TuClientApp::ConnectNode(QTreeWidgetItem* node) {
+    if (node)
         gate_->ConnectServer(TuTreeView::ServerOf(node));
-    }
 }
 
 void TuClientApp::TokenAnswered() {
@@ -271,10 +289,6 @@ void TuClientApp::ShowGameSetting() {
 void TuClientApp::OpenURL(const QString& address) {
     // The desktop's default handler takes the place of the browser named in the registry.
     QDesktopServices::openUrl(QUrl::fromUserInput(address));
-}
-
-void TuClientApp::Repair() {
-    down_manager_->OpenDown(main_form_, PackageSettings(), true);
 }
 
 void TuClientApp::DropDownResolution() {

@@ -29,6 +29,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QTreeWidgetItem;
 
 namespace launcher::ui {
 
@@ -129,14 +130,18 @@ signals:
     void StatusPrinted(launcher::ui::TMessageType kind, QString text);
     // A server list document arrived on the worker thread; applied on the UI thread.
     void ServerListReceived(QString text);
+    // The server list document could not be fetched (no answer, error status, too large).
+    void ServerListFailed();
 
-private:
+  private:
     void StartupTick();
+    void RunStartupSteps();
     void PhoneCountdownTick();
     std::optional<std::string> FetchModInfo(const std::string& address);
     bool ApplyModInfo(const std::string& body);
     void DownLoadSrvList(const std::string& address);
     void ApplyServerList(const QString& text);
+    void ServerListFailure();
     void ApplyDisplayDefaults();
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
@@ -155,6 +160,7 @@ private:
     UpdateRunContext ItemRunContext();
     void PackageRunClosed();
     void TreeMouseDown(const QPoint& position);
+    void ConnectNode(QTreeWidgetItem* node);
     bool RefuseStart();
     void LaunchGame();
     std::filesystem::path GameExe() const;
@@ -166,6 +172,7 @@ private:
     launch::ClientLocation location_;        // g_sMirPath and how it was found
     std::vector<pid_t> running_clients_;     // RunningClients
 
+    bool startup_started_ = false;
     bool at_check_ver_ = true;
     bool connect_pending_ = false;
     bool login_mode_ = false;

@@ -4,18 +4,23 @@
 
 #include "core/app/catalogue_retrieval.hpp"
 #include "core/app/server_grouping.hpp"
+#include "core/catalogue/modinfo.hpp"
 #include "core/text/encoding.hpp"
 #include "platform/http/http.hpp"
 #include "ui/app/blocking_call.hpp"
 #include "ui/app/client_app.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/qt_text.hpp"
+#include "ui/gate/gate_link.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
 
 namespace {
+
+constexpr char kFetchingCatalogue[] = "正在获取服务器列表信息...";
+constexpr char kServerListFailed[] = "服务器列表信息获取失败";
 
 // The document request fails on no answer or an error status other than 401 and 407.
 bool DocumentFetched(const platform::HttpResult& result) {
@@ -51,6 +56,7 @@ bool TuClientApp::CheckServerInfo() {
         FillServerTree();
         return true;
     }
+    Print(TMessageType::mtNormal, kFetchingCatalogue);
     const app::CatalogueFetch fetch{
         [this](const std::string& address) { return FetchModInfo(address); },
         [this](const std::string& body) { return ApplyModInfo(body); },
@@ -58,6 +64,8 @@ bool TuClientApp::CheckServerInfo() {
     };
     app::FetchModInfoWithFallbacks(
         {exe_info_.ServerListURL, exe_info_.ServerListURL2, exe_info_.ServerListURL3}, fetch);
+    if (cancel_transfers_)
+        return false;  // the launcher is ending
     if (server_info_->Modinfo().ServerLstUrl().empty()) {
         Print(TMessageType::mtError, "获取登陆器列表失败...");
         return false;
@@ -67,6 +75,8 @@ bool TuClientApp::CheckServerInfo() {
 }
 
 std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address) {
+    if (cancel_transfers_)
+        return std::nullopt;
     platform::HttpOptions options;
     options.cancel = &cancel_transfers_;
     const platform::HttpResult result =
@@ -77,9 +87,15 @@ std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address)
 }
 
 bool TuClientApp::ApplyModInfo(const std::string& body) {
-    // The tree's nodes point at the servers that Clear destroys.
+    // An error page of a proxy or CDN is no catalogue: the next address is tried, and the
+    // catalogue in hand stays.
+    if (!catalogue::ParseModinfoDocument(body))
+        return false;
+    // The tree's nodes, and a connection attempt waiting for its host's address, point at the
+    // servers that Clear destroys.
     if (tree_view_)
         tree_view_->clear();
+    gate_->AbandonPendingLookup();
     server_info_->Clear();
     try {
         server_info_->LoadModInfoFromJSONString(body);
@@ -104,22 +120,33 @@ void TuClientApp::DownLoadSrvList(const std::string& address) {
         options.no_cache = false;
         options.cancel = &cancel_transfers_;
         const platform::HttpResult result = platform::Http(options).Get(address);
-        if (result.Ok())
+        if (result.Ok()) {
             emit ServerListReceived(Q(BodyAsUtf8(result)));
+        } else if (!result.cancelled) {
+            emit ServerListFailed();
+        }
     });
 }
 
 void TuClientApp::ApplyServerList(const QString& text) {
     try {
-        // Text that is not JSON adds no servers but is no failure.
-        server_info_->LoadServerListFromJSONString(text.toStdString());
+        if (!server_info_->LoadServerListFromJSONString(text.toStdString())) {
+            ServerListFailure();  // not JSON
+            return;
+        }
     } catch (const std::exception&) {
-        return;  // a rejected document: the servers stay as they were
+        ServerListFailure();  // a rejected document
+        return;
     }
     ApplyDisplayDefaults();
     LoadSettings();
     FillServerTree();
     Print(TMessageType::mtNormal, "服务器列表信息获取完毕");
+}
+
+// The servers already shown stay; the red line replaces the earlier success text.
+void TuClientApp::ServerListFailure() {
+    Print(TMessageType::mtError, kServerListFailed);
 }
 
 void TuClientApp::ApplyDisplayDefaults() {

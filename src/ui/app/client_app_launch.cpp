@@ -28,8 +28,9 @@ void TuClientApp::LocateGameClient() {
 }
 
 void TuClientApp::CreateDesktopShortcut() {
-    const std::filesystem::path target =
-        location_.Launcher.FilePath / launch::LauncherFileName(exe_info_.sAppName);
+    const std::string name = launch::LauncherFileName(exe_info_.sAppName);
+    const std::filesystem::path target = launch::ShortcutTarget(
+        location_.Launcher.FilePath / name, location_.MirPath / name, environment_.executable);
     launch::CreateDesktopShortcut(store::DesktopFolder(), target, exe_info_.sAppName);
 }
 

@@ -28,6 +28,14 @@ void TuClientApp::DoHttp() {
     down_manager_->OpenDown(main_form_, PackageSettings(), false);
 }
 
+// Before the catalogue is read there is no package address to repair from, and the start-up
+// task starts the package run itself once it has one.
+void TuClientApp::Repair() {
+    if (at_check_ver_)
+        return;
+    down_manager_->OpenDown(main_form_, PackageSettings(), true);
+}
+
 void TuClientApp::CancelTransfers() {
     cancel_transfers_ = true;
     down_manager_->Stop();

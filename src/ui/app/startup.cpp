@@ -16,6 +16,7 @@
 #include "platform/instance/instance_lock.hpp"
 #include "ui/app/backdrop_window.hpp"
 #include "ui/app/client_app.hpp"
+#include "ui/app/damaged_launcher.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/instance_activation.hpp"
 #include "ui/app/message_box.hpp"
@@ -81,6 +82,8 @@ int Fail(const std::filesystem::path& executable, const std::exception& error) {
                  unconfigured ? " is not a configured launcher (pack it with launcherctl pack)"
                               : ": cannot read its configuration",
                  error.what());
+    if (DisplayAvailable())
+        ShowDamagedLauncherBox();
     return 1;
 }
 

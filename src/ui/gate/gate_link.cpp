@@ -1,6 +1,7 @@
 #include "ui/gate/gate_link.hpp"
 
 #include <exception>
+#include <thread>
 
 #include "core/gate/address_pattern.hpp"
 #include "core/gate/coder_key.hpp"
@@ -20,16 +21,22 @@ TGateLink::TGateLink(IGateHost& host, const profile::Profile& profile, gate::Hos
       key_text_password_(profile.Require("blowfish", "key_text_password")),
       codepage_(profile.AnsiCodepage()),
       resolve_(resolve ? std::move(resolve) : gate::HostResolver(net::ResolveHostIpv4)),
-      FClientSocket(this) {
+      FClientSocket(this),
+      mailbox_(std::make_shared<LookupMailbox>()) {
+    mailbox_->receiver = this;
     FClientSocket.OnConnect = [this] { ClientSocketConnect(); };
     FClientSocket.OnDisconnect = [this] { ClientSocketDisconnect(); };
     FClientSocket.OnRead = [this](const std::string& ansi) { ClientSocketRead(ansi); };
     FClientSocket.OnError = [this](int& code) { ClientSocketError(code); };
 }
 
+TGateLink::~TGateLink() {
+    const std::lock_guard lock(mailbox_->mutex);
+    mailbox_->receiver = nullptr;
+}
+
 void TGateLink::ConnectServer(TServerItem* server) {
-    if (!server)
-        return;
+    ++choice_;
     host_.SetLoginButtonsEnabled(false);
     if (!UsableOrWarn(server))
         return;
@@ -40,29 +47,65 @@ void TGateLink::ConnectServer(TServerItem* server) {
         entry = &server_connect_list_.AddDomain(server->Host);
         entry->FPort = server->Port;
     }
-    gate::ResolveServerEntry(*entry, resolve_);
+    if (!entry->FIP.empty()) {
+        ConnectToEntry(*server, *entry);
+        return;
+    }
+    // Entries live as long as the link; the server only as long as no later choice came.
+    LookUp(entry->FDomain, [this, server, entry](const std::string& address, bool current) {
+        gate::RecordLookup(*entry, address);
+        if (current)
+            ConnectToEntry(*server, *entry);
+    });
+}
+
+void TGateLink::ConnectToEntry(TServerItem& server, const gate::TServerConnectInfo& entry) {
     // Compared with the item's port, not the entry's: servers that share a host keep one entry
     // with the first one's port, and must still each be reachable.
-    if (FConnected && !FClientSocket.Address.empty() && FClientSocket.Address == entry->FIP &&
-        FClientSocket.Port == server->Port) {
+    if (FConnected && !FClientSocket.Address.empty() && FClientSocket.Address == entry.FIP &&
+        FClientSocket.Port == server.Port) {
         host_.SetLoginButtonsEnabled(true);
         return;
     }
-    StartAttempt(*server, entry->FIP);
+    StartAttempt(server, entry.FIP);
 }
 
 void TGateLink::ServerComboboxChange(TServerItem* selected, bool at_check_ver) {
     if (at_check_ver)
         return;
+    ++choice_;
     host_.SetLoginButtonsEnabled(false);
     if (!UsableOrWarn(selected))
         return;
     if (FTryConnecting)
         FClientSocket.Close();
-    std::string address = selected->Host;
-    if (!gate::ContainsDottedIpv4(address))
-        address = resolve_(address);
-    StartAttempt(*selected, address);
+    if (gate::ContainsDottedIpv4(selected->Host)) {
+        StartAttempt(*selected, selected->Host);
+        return;
+    }
+    LookUp(selected->Host, [this, selected](const std::string& address, bool current) {
+        if (current)
+            StartAttempt(*selected, address);
+    });
+}
+
+void TGateLink::LookUp(const std::string& host, LookupAnswer answer) {
+    // A dotted address asks no name server: it is answered at once.
+    if (net::IsDottedQuad(host)) {
+        answer(resolve_(host), true);
+        return;
+    }
+    std::thread([mailbox = mailbox_, resolve = resolve_, host, choice = choice_,
+                 answer = std::move(answer), this] {
+        const std::string address = resolve(host);
+        const std::lock_guard lock(mailbox->mutex);
+        if (!mailbox->receiver)
+            return;
+        QMetaObject::invokeMethod(
+            mailbox->receiver,
+            [this, choice, address, answer] { answer(address, choice == choice_); },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 void TGateLink::SendGateText(const std::string& payload) {

@@ -5,6 +5,10 @@
 // thread; nothing it does throws into Qt's event loop.
 
 #include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/catalogue/server_item.hpp"
@@ -28,12 +32,18 @@ class TGateLink : public QObject {
     // names up (the system resolver unless a test gives its own).
     TGateLink(IGateHost& host, const profile::Profile& profile, gate::HostResolver resolve = {},
               QObject* parent = nullptr);
+    ~TGateLink() override;
 
-    // The server tree's choice (nothing when no node was hit). Reuses the cached address of
-    // the host, and does nothing but re-enable the buttons when already connected to it.
+    // The server of the tree node chosen; nothing for a node that holds no server (a group
+    // heading), which is warned about. Reuses the cached address of the host, and does
+    // nothing but re-enable the buttons when already connected to it.
     void ConnectServer(catalogue::TServerItem* server);
     // The server combo box's choice; ignored while the launcher checks its own version.
     void ServerComboboxChange(catalogue::TServerItem* selected, bool at_check_ver);
+    // Host names are looked up off the UI thread; the attempt goes on when the answer comes,
+    // unless a later choice came first. The servers are about to go: no pending look-up may
+    // go on with one of them.
+    void AbandonPendingLookup() { ++choice_; }
     // "#", the sequence digit, the payload, "!" when the connection is up; otherwise nothing.
     void SendGateText(const std::string& payload);
     // Closing the launcher: drops an established connection.
@@ -47,6 +57,18 @@ class TGateLink : public QObject {
     TuClientSocket& ClientSocket() { return FClientSocket; }
 
   private:
+    using LookupAnswer = std::function<void(const std::string& address, bool current)>;
+    // Where look-up workers post their answers; emptied when the link goes, so a late answer
+    // finds no one.
+    struct LookupMailbox {
+        std::mutex mutex;
+        QObject* receiver = nullptr;
+    };
+
+    // Looks `host` up on a worker thread and calls `answer` on the UI thread, telling whether
+    // the choice it was made for is still the latest. A dotted address is answered at once.
+    void LookUp(const std::string& host, LookupAnswer answer);
+    void ConnectToEntry(catalogue::TServerItem& server, const gate::TServerConnectInfo& entry);
     bool UsableOrWarn(const catalogue::TServerItem* server);
     // The steps every attempt shares once the address is known.
     void StartAttempt(catalogue::TServerItem& server, const std::string& address);
@@ -67,6 +89,8 @@ class TGateLink : public QObject {
     TuClientSocket FClientSocket;
     bool FConnected = false;
     bool FTryConnecting = false;
+    std::uint64_t choice_ = 0;  // counts the choices; only the latest one's look-up goes on
+    std::shared_ptr<LookupMailbox> mailbox_;
 };
 
 }  // namespace launcher::ui

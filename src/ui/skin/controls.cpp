@@ -251,6 +251,13 @@ void TuTreeView::mousePressEvent(QMouseEvent* event) {
     emit Pressed(event->position().toPoint());
 }
 
+void TuTreeView::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before)
+        emit KeySelected(currentItem());
+}
+
 QItemSelectionModel::SelectionFlags TuTreeView::selectionCommand(const QModelIndex& index,
                                                                  const QEvent* event) const {
     // Only the user's changes are refused; the controller still selects the default server.

@@ -98,9 +98,12 @@ class TuTreeView : public QTreeWidget, public SkinPublished {
   signals:
     // A mouse button went down at this point of the tree.
     void Pressed(const QPoint& position);
+    // A key moved the current node to `node`.
+    void KeySelected(QTreeWidgetItem* node);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 

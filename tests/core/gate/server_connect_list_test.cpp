@@ -21,23 +21,13 @@ TEST(TServerConnectList, FindsByDomainOrAddressExactly) {
     EXPECT_EQ(second.FIP, "");
 }
 
-TEST(ResolveServerEntry, ResolvesOnceAndRetriesAfterAFailure) {
-    int lookups = 0;
-    std::string answer;
-    const HostResolver resolve = [&](const std::string& host) {
-        ++lookups;
-        EXPECT_EQ(host, "gate.example");
-        return answer;
-    };
+TEST(RecordLookup, AFailedLookupLeavesNoAddressButCounts) {
     TServerConnectInfo entry;
     entry.FDomain = "gate.example";
-    ResolveServerEntry(entry, resolve);  // fails
+    RecordLookup(entry, "");
     EXPECT_TRUE(entry.FConnect);
     EXPECT_EQ(entry.FIP, "");
-    answer = "127.0.0.1";
-    ResolveServerEntry(entry, resolve);
-    ResolveServerEntry(entry, resolve);
-    EXPECT_EQ(lookups, 2);
+    RecordLookup(entry, "127.0.0.1");
     EXPECT_EQ(entry.FIP, "127.0.0.1");
 }
 

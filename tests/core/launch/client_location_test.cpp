@@ -215,8 +215,30 @@ TEST(DesktopShortcut, CreatedOnceAndNeverReplaced) {
     EXPECT_EQ(ContentVersions::Read(desktop / "传奇.desktop"), "points elsewhere");
 
     EXPECT_EQ(CreateDesktopShortcut(desktop, target, "a/b"), ShortcutResult::kUnsafeName);
-    EXPECT_EQ(CreateDesktopShortcut(desktop / "missing", target, "x"), ShortcutResult::kFailed);
+    // A new account's desktop folder does not exist yet: it is made.
+    EXPECT_EQ(CreateDesktopShortcut(desktop / "new" / "桌面", target, "x"),
+              ShortcutResult::kCreated);
+    EXPECT_TRUE(fs::exists(desktop / "new" / "桌面" / "x.desktop"));
+    // A file where the folder should be: nothing can be written.
+    Write(desktop / "file", "");
+    EXPECT_EQ(CreateDesktopShortcut(desktop / "file", target, "x"), ShortcutResult::kFailed);
     fs::remove_all(desktop);
+}
+
+TEST(DesktopShortcut, TargetIsALauncherFileThatExists) {
+    const fs::path dir = fs::path(testing::TempDir()) / "shortcut_target";
+    fs::remove_all(dir);
+    const fs::path named = dir / "home" / "MirLauncher.exe";
+    const fs::path copy = dir / "client" / "MirLauncher.exe";
+    const fs::path running = dir / "home" / "downloaded-launcher";
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "client");
+    EXPECT_EQ(ShortcutTarget(named, copy, running), running);
+    Write(copy, "copy");
+    EXPECT_EQ(ShortcutTarget(named, copy, running), copy);
+    Write(named, "named");
+    EXPECT_EQ(ShortcutTarget(named, copy, running), named);
+    fs::remove_all(dir);
 }
 
 TEST(DesktopShortcut, OutsideTextCannotAddKeys) {

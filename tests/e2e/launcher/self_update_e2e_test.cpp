@@ -123,11 +123,12 @@ TEST_F(LauncherSelfUpdate, TheOldLauncherEndsAndTheNewOneRunsWithoutUpdatingAgai
     Publish();
     Start();
     ASSERT_TRUE(process_.waitForFinished(30000));
+    // Checked at once: the successor may already be starting, and it gets past the step soon.
+    EXPECT_FALSE(PassedTheSelfUpdate());
     EXPECT_EQ(process_.exitCode(), 0);
     EXPECT_EQ(Count("status 0: 登陆器更新完成，请重新打开登陆器"), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Md5Of(launcher_) == new_digest_; }, 15000));
     EXPECT_TRUE(QFileInfo(launcher_).isExecutable());
-    EXPECT_FALSE(PassedTheSelfUpdate());
     ASSERT_TRUE(QTest::qWaitFor([&] { return PassedTheSelfUpdate(); }, 30000))
         << Count("检查登陆器版本...");
     EXPECT_EQ(Count("status 0: 检查登陆器版本..."), 2);

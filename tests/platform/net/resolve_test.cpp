@@ -20,5 +20,12 @@ TEST(ResolveHostIpv4, DottedAddressesAndLocalNames) {
         EXPECT_EQ(ResolveHostIpv4(c.host), c.address) << c.host;
 }
 
+TEST(IsDottedQuad, OnlyFourDecimalParts) {
+    for (const char* host : {"127.0.0.1", "10.0.0.255"})
+        EXPECT_TRUE(IsDottedQuad(host)) << host;
+    for (const char* host : {"", "localhost", "1.2.3", "1.2.3.4.example", "256.1.1.1", "::1"})
+        EXPECT_FALSE(IsDottedQuad(host)) << host;
+}
+
 }  // namespace
 }  // namespace launcher::net

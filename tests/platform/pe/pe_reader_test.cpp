@@ -2,6 +2,7 @@
 // MinGW resource compiler and linker (32- and 64-bit), and on damaged copies of them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -91,6 +92,28 @@ TEST_P(PeReaderTest, DamagedImagesGiveNoVersionAndNeverCrash) {
     }
 }
 
+// Bytes this process has read from files so far.
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+TEST_P(PeReaderTest, ALargeFileIsReadOnlyWhereItsVersionIs) {
+    const fs::path exe = Build("launcher");
+    // An installer's size: the image followed by 512 MiB of appended data (a sparse file).
+    fs::resize_file(exe, fs::file_size(exe) + (std::uint64_t{512} << 20));
+    const std::uint64_t before = BytesReadSoFar();
+    EXPECT_EQ(pe::GetFileDescription(exe), "游戏登陆器");
+    EXPECT_TRUE(pe::IsPeFile(exe));
+    EXPECT_LT(BytesReadSoFar() - before, std::uint64_t{1} << 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, PeReaderTest,
                          ::testing::Values("i686-w64-mingw32", "x86_64-w64-mingw32"));
 
@@ -111,6 +134,11 @@ TEST(PeReader, FilesThatAreNoImagesHaveNoVersion) {
         EXPECT_FALSE(pe::IsPeFile(dir / c.name)) << c.name;
     }
     EXPECT_EQ(pe::GetFileVersion(dir / "missing"), "");
+    // A pipe named like a program has no writer: reading it would wait for ever.
+    ASSERT_EQ(mkfifo((dir / "pipe.exe").c_str(), 0600), 0);
+    EXPECT_EQ(pe::GetFileDescription(dir / "pipe.exe"), "");
+    EXPECT_FALSE(pe::IsPeFile(dir / "pipe.exe"));
+    EXPECT_EQ(pe::GetFileDescription(dir), "");  // a folder
     fs::remove_all(dir);
 }
 

@@ -72,13 +72,13 @@ TEST(VersionSection, FoundInThirtyTwoAndSixtyFourBitImages) {
     const pe::VersionBlock block = pe::BuildVersionBlock(kFields);
     for (bool wide : {false, true}) {
         const Bytes image = MinimalElf(wide, block);
-        const auto section = pe::FindElfSection(image, ".rsrc_version");
+        const auto section = pe::FindElfSection(pe::MemoryImage(image), ".rsrc_version");
         ASSERT_TRUE(section) << wide;
         EXPECT_EQ(section->size(), block.size());
         const auto info = pe::ReadVersionInfo(image);
         ASSERT_TRUE(info) << wide;
         EXPECT_EQ(info->Query("FileDescription"), "game Module");
-        EXPECT_FALSE(pe::FindElfSection(image, ".rsrc"));
+        EXPECT_FALSE(pe::FindElfSection(pe::MemoryImage(image), ".rsrc"));
         for (std::size_t n = 0; n < image.size(); ++n) {
             pe::ReadVersionInfo(ByteView(image).first(n));
         }

@@ -1,135 +1,11 @@
 #include "ui/app/client_app.hpp"
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <thread>
-
-#include "support/configured_launcher.hpp"
-#include "ui/skin/controls.hpp"
-#include "ui/skin/main_form.hpp"
+#include "ui/app/client_app_fixture.hpp"
 
 namespace launcher::ui {
 namespace {
 
-namespace fs = std::filesystem;
-
-const char kModInfo[] = R"({"resVer":"1","modData":[{"srvlist":"SRVLIST","winURL":"x"}]})";
-const char kServerList[] = R"({"srvRoot":"example.test","custom":{},
-  "serverGroup":[{"tag":1,"name":"电信区"},{"tag":2,"name":"网通区"}],
-  "serverData":[{"tag":1,"srvid":"2","srvname":"一区","srvip":"127.0.0.1","port":7000,"state":2},
-                {"tag":1,"srvid":"2","srvname":"二区","srvip":"127.0.0.1","port":7001,"state":0},
-                {"tag":2,"srvid":"5","srvname":"三区","srvip":"127.0.0.1","port":7002,"state":5},
-                {"tag":2,"srvid":"6","srvname":"四区","srvip":"127.0.0.1","port":"7003","state":"1"}]})";
-
-// Catalogue documents on 127.0.0.1: /mod names /srv as its server list, /mod-empty names none.
-class CatalogueServer {
-public:
-    CatalogueServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        const std::string srvlist = Url("/srv");
-        std::string mod = kModInfo;
-        mod.replace(mod.find("SRVLIST"), 7, srvlist);
-        server_.Get("/mod", [mod](const httplib::Request&, httplib::Response& res) {
-            res.set_content(mod, "application/json");
-        });
-        server_.Get("/mod-empty", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"modData":[{"srvlist":""}]})", "application/json");
-        });
-        server_.Get("/srv", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kServerList, "application/json; charset=utf-8");
-        });
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~CatalogueServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-};
-
-// A port that is bound but never listens: connecting to it is refused.
-class RefusedPort {
-public:
-    RefusedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusedPort() { ::close(fd_); }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mod"; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
-
-class ClientAppTest : public ::testing::Test {
-protected:
-    ClientAppTest() { form_.BuildDefaultLayout("test"); }
-
-    std::unique_ptr<TuClientApp> MakeController(const config::TExecutableStructure& record) {
-        const fs::path file = fs::path(folder_.path().toStdString()) / "launcher";
-        testing::WriteConfiguredLauncher(file, record);
-        auto controller = std::make_unique<TuClientApp>(TuClientApp::Environment{
-            file, folder_.path().toStdString(), &profile::Profile::Embedded()});
-        controller->SetMainForm(&form_);
-        connect_statuses(*controller);
-        return controller;
-    }
-    void connect_statuses(TuClientApp& controller) {
-        QObject::connect(&controller, &TuClientApp::StatusPrinted,
-                         [this](TMessageType kind, const QString& text) {
-                             statuses_.push_back({kind, text.toStdString()});
-                         });
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto& [kind, text] : statuses_) out.push_back(text);
-        return out;
-    }
-    TuTreeView& Tree() { return *form_.findChild<TuTreeView*>(); }
-    std::vector<std::string> ServerNodes() {
-        std::vector<std::string> out;
-        for (int g = 0; g < Tree().topLevelItemCount(); ++g) {
-            for (int s = 0; s < Tree().topLevelItem(g)->childCount(); ++s) {
-                out.push_back(Tree().topLevelItem(g)->child(s)->text(0).toStdString());
-            }
-        }
-        return out;
-    }
-    bool WaitForTree() {
-        return QTest::qWaitFor([this] { return Tree().topLevelItemCount() > 0; }, 5000);
-    }
-    void WriteSettings(const std::string& title, const std::string& content) {
-        std::ofstream(folder_.path().toStdString() + "//" + title + ".ini") << content;
-    }
-
-    QTemporaryDir folder_;
-    TMainForm form_;
-    std::vector<std::pair<TMessageType, std::string>> statuses_;
-};
+constexpr char kFetching[] = "正在获取服务器列表信息...";
 
 TEST_F(ClientAppTest, MainAddressFillsTheTreeFromTheServerList) {
     CatalogueServer server;
@@ -139,8 +15,9 @@ TEST_F(ClientAppTest, MainAddressFillsTheTreeFromTheServerList) {
     // Groups keep document order; each group's servers come last first; state 5 is not listed.
     EXPECT_EQ(ServerNodes(), (std::vector<std::string>{"二区", "一区-畅通", "四区-新服"}));
     EXPECT_EQ(Tree().topLevelItem(0)->text(0).toStdString(), "电信区");
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"开始请求服务器列表信息", "更新登陆器列表完成...",
-                                                 "服务器列表信息获取完毕"}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"正在获取服务器列表信息...", "开始请求服务器列表信息",
+                                        "更新登陆器列表完成...", "服务器列表信息获取完毕"}));
     EXPECT_EQ(Tree().currentItem()->text(0).toStdString(), "二区");  // remembered ID 0: first
     EXPECT_TRUE(controller->TakeConnectPending());
     EXPECT_FALSE(controller->TakeConnectPending());
@@ -148,21 +25,29 @@ TEST_F(ClientAppTest, MainAddressFillsTheTreeFromTheServerList) {
 
 TEST_F(ClientAppTest, FallsBackToTheBackupAddresses) {
     CatalogueServer server;
-    const RefusedPort refused;
+    const LoopbackPort refused(LoopbackPort::kRefused);
     const std::string down = refused.Url();
     struct Case {
         config::TExecutableStructure record;
         bool result;
         std::vector<std::string> first_texts;
     } cases[] = {
-        {testing::DemoRecord("t2", down, server.Url("/mod")), true,
-         {"获取主服务器列表信息失败,正在尝试获取1号备用列表", "开始请求服务器列表信息"}},
-        {testing::DemoRecord("t3", down, down, down), false,
-         {"获取主服务器列表信息失败,正在尝试获取1号备用列表",
+        {testing::DemoRecord("t2", down, server.Url("/mod")),
+         true,
+         {kFetching, "获取主服务器列表信息失败,正在尝试获取1号备用列表", "开始请求服务器列表信息"}},
+        {testing::DemoRecord("t3", down, down, down),
+         false,
+         {kFetching, "获取主服务器列表信息失败,正在尝试获取1号备用列表",
           "获取1号备用服务器列表信息失败,正在尝试获取2号备用列表", "无法获取服务器列表...",
           "获取登陆器列表失败..."}},
+        // A proxy's error page in place of the document: the backup is tried.
+        {testing::DemoRecord("t4", server.Url("/html"), server.Url("/mod")),
+         true,
+         {kFetching, "获取主服务器列表信息失败,正在尝试获取1号备用列表", "开始请求服务器列表信息"}},
         // A document that names no server list fails after a working fetch.
-        {testing::DemoRecord("t5", server.Url("/mod-empty")), false, {"获取登陆器列表失败..."}},
+        {testing::DemoRecord("t5", server.Url("/mod-empty")),
+         false,
+         {kFetching, "获取登陆器列表失败..."}},
     };
     for (const Case& c : cases) {
         statuses_.clear();

@@ -1,122 +1,13 @@
 #include "ui/gate/gate_link.hpp"
 
-#include <gtest/gtest.h>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <map>
 
-#include "core/config/blowfish.hpp"
-#include "core/gate/coder_key.hpp"
-#include "core/profile/profile.hpp"
+#include "ui/gate/gate_link_fixture.hpp"
 #include "ui/gate/gate_server_process.hpp"
 
 namespace launcher::ui {
 namespace {
-
-using catalogue::TServerItem;
-using Line = std::pair<TMessageType, QString>;
-
-const profile::Profile& Profile() {
-    return profile::Profile::Embedded();
-}
-
-class FakeHost : public IGateHost {
-  public:
-    void Print(TMessageType kind, const QString& text) override { lines.emplace_back(kind, text); }
-    void SetLoginButtonsEnabled(bool enabled) override { buttons.push_back(enabled); }
-    gate::FrameSequence& FrameCode() override { return code; }
-    gate::TMessageCoder& Coder() override { return coder; }
-    void SetCurServerID(std::int32_t id) override { server_id = id; }
-    void HandleGateMessage(const gate::GateMessageText& message) override {
-        messages.push_back(message);
-    }
-    std::vector<QString> Texts() const {
-        std::vector<QString> texts;
-        for (const auto& line : lines)
-            texts.push_back(line.second);
-        return texts;
-    }
-
-    std::vector<Line> lines;
-    std::vector<bool> buttons;
-    gate::FrameSequence code;
-    gate::TMessageCoder coder = gate::CreateDefaultCoder(Profile());
-    std::int32_t server_id = 0;
-    std::vector<gate::GateMessageText> messages;
-};
-
-// A gate stand-in on 127.0.0.1 that accepts and keeps (or drops) connections.
-class LocalGate {
-  public:
-    LocalGate() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                accepted_.push_back(socket);
-        });
-    }
-    int Port() const { return server_.serverPort(); }
-    int Accepted() const { return static_cast<int>(accepted_.size()); }
-    void DropAll() {
-        for (QTcpSocket* socket : accepted_)
-            socket->close();
-    }
-
-  private:
-    QTcpServer server_;
-    std::vector<QTcpSocket*> accepted_;
-};
-
-// A port that is bound but never listens: connecting to it is refused.
-int RefusedPort(int& fd) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
-std::unique_ptr<TServerItem> Server(const std::string& host, int port,
-                                    const std::string& srvid = "7") {
-    auto item = std::make_unique<TServerItem>();
-    item->Host = host;
-    item->Port = port;
-    item->Srvid = srvid;
-    item->DisplayName = "一区";
-    item->Key =
-        config::EncryptString("server-key", Profile().Require("blowfish", "key_text_password"));
-    item->Active = false;
-    return item;
-}
-
-class GateLinkTest : public ::testing::Test {
-  protected:
-    // Host names of the tests resolve to 127.0.0.1 only; "unknown.test" fails.
-    std::string Resolve(const std::string& host) {
-        ++lookups_[host];
-        return host == "unknown.test" ? std::string() : std::string("127.0.0.1");
-    }
-    bool WaitForText(const QString& text) {
-        return QTest::qWaitFor(
-            [&] { return !host_.lines.empty() && host_.lines.back().second == text; }, 5000);
-    }
-
-    FakeHost host_;
-    std::map<std::string, int> lookups_;
-    TGateLink link_{host_, Profile(), [this](const std::string& host) { return Resolve(host); }};
-};
 
 TEST_F(GateLinkTest, ConnectSetsFlagsTextsAndCurrentServer) {
     LocalGate gate;
@@ -142,26 +33,6 @@ TEST_F(GateLinkTest, ConnectSetsFlagsTextsAndCurrentServer) {
     EXPECT_TRUE(link_.Connected());
     EXPECT_FALSE(link_.TryConnecting());
     EXPECT_TRUE(link_.NeedTokenID());
-}
-
-TEST_F(GateLinkTest, RefusedConnectionAndUnresolvedHost) {
-    int fd = -1;
-    const int port = RefusedPort(fd);
-    auto refused = Server("127.0.0.1", port);
-    link_.ConnectServer(refused.get());
-    ASSERT_TRUE(WaitForText("无法连接服务器"));
-    EXPECT_EQ(host_.lines.back().first, TMessageType::mtError);
-    EXPECT_FALSE(link_.TryConnecting());
-    EXPECT_EQ(host_.buttons.back(), false);
-    ::close(fd);
-
-    // A failed look-up opens without an address; the next click looks the host up again.
-    auto unknown = Server("unknown.test", 7000);
-    for (int click = 1; click <= 2; ++click) {
-        link_.ConnectServer(unknown.get());
-        ASSERT_TRUE(WaitForText("服务器连接异常"));
-        EXPECT_EQ(lookups_["unknown.test"], click);
-    }
 }
 
 TEST_F(GateLinkTest, DisconnectBeforeAndAfterTheConnection) {
@@ -222,40 +93,17 @@ TEST_F(GateLinkTest, TreeShortcutForTheConnectedGateButComboReconnects) {
     EXPECT_EQ(gate.Accepted(), 2);
 }
 
-TEST_F(GateLinkTest, CacheEntryKeepsTheFirstPortAndResolvesOnce) {
-    LocalGate first;
-    LocalGate second;
-    auto a = Server("gate.test", first.Port());
-    auto b = Server("gate.test", second.Port());
-    link_.ConnectServer(a.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    // Same host, other port: one shared entry, which keeps the first port, yet the second
-    // server is connected (it is not taken for the gate already connected).
-    link_.ConnectServer(b.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(second.Accepted(), 1);
-    EXPECT_EQ(link_.CurrentServer().CurServerPort, second.Port());
-    link_.ConnectServer(a.get());
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(lookups_["gate.test"], 1);
-    const gate::TServerConnectInfo* entry = link_.ServerConnectList().GetServer("gate.test");
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->FPort, first.Port());
-    EXPECT_EQ(entry->FIP, "127.0.0.1");
-    EXPECT_TRUE(entry->FConnect);
-    EXPECT_EQ(link_.ServerConnectList().GetServer("127.0.0.1"), entry);
-}
-
 TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
-    link_.ConnectServer(nullptr);
-    EXPECT_TRUE(host_.lines.empty());
-    EXPECT_TRUE(host_.buttons.empty());
-
+    // A node without a server (a group heading), a server without host, one without port.
     auto no_host = Server("", 7000);
     auto no_port = Server("127.0.0.1", 0);
-    for (TServerItem* server : {no_host.get(), no_port.get()}) {
+    for (TServerItem* server : {static_cast<TServerItem*>(nullptr), no_host.get(), no_port.get()}) {
+        host_.lines.clear();
+        host_.buttons.clear();
         link_.ConnectServer(server);
-        EXPECT_EQ(host_.lines.back(), Line(TMessageType::mtWaringin, "请选择服务器..."));
+        EXPECT_EQ(host_.lines,
+                  std::vector<Line>{Line(TMessageType::mtWaringin, "请选择服务器...")});
+        EXPECT_EQ(host_.buttons, std::vector<bool>{false});
     }
     link_.ServerComboboxChange(nullptr, false);
     EXPECT_EQ(host_.lines.back().second, "请选择服务器...");
@@ -265,19 +113,6 @@ TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
     const std::size_t buttons = host_.buttons.size();
     link_.ServerComboboxChange(no_host.get(), true);
     EXPECT_EQ(host_.buttons.size(), buttons);
-}
-
-TEST_F(GateLinkTest, ComboResolvesOnlyNames) {
-    LocalGate gate;
-    auto named = Server("gate.test", gate.Port());
-    auto dotted = Server("127.0.0.1", gate.Port());
-    link_.ServerComboboxChange(named.get(), false);
-    link_.ServerComboboxChange(named.get(), false);  // no cache on this path
-    link_.ServerComboboxChange(dotted.get(), false);
-    EXPECT_EQ(lookups_["gate.test"], 2);
-    EXPECT_EQ(lookups_.count("127.0.0.1"), 0u);
-    ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_EQ(link_.CurrentServer().CurServerIP, "127.0.0.1");
 }
 
 TEST_F(GateLinkTest, BadSrvidIsReportedAndTheAttemptGoesOn) {
