@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QUrl>
 #include <exception>
 
@@ -12,7 +10,9 @@
 #include "core/config/appended_config.hpp"
 #include "core/gate/coder_key.hpp"
 #include "core/settings/resolution_list.hpp"
+#include "ui/account/account_dialogs.hpp"
 #include "ui/app/diagnostics.hpp"
+#include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/app/setting_dialog.hpp"
 #include "ui/gate/gate_link.hpp"
@@ -104,6 +104,7 @@ void TuClientApp::SetMainForm(TMainForm* form) {
         });
     }
     BindPageButtons(*form);
+    CreateAccountDialogs(*form);
     if (web_browser_) web_browser_->Navigate(QUrl(web_browser_->OpenUrl()));
     if (login_exchange_) SetLoginPasswd();
 }
@@ -217,10 +218,6 @@ void TuClientApp::ConnectNode(QTreeWidgetItem* node) {
         gate_->ConnectServer(TuTreeView::ServerOf(node));
 }
 
-void TuClientApp::HandleGateMessage(const gate::GateMessageText&) {
-    // The gate's account answers are not handled by this launcher yet.
-}
-
 void TuClientApp::TokenAnswered() {
     Diagnostics::Instance().Event("token answered");
     Diagnostics::Instance().Snapshot(main_form_, "launcher-connected");
@@ -262,14 +259,8 @@ void TuClientApp::LoadResolutionList() {
 }
 
 void TuClientApp::CloseLauncher() {
-    const QString title = Q(exe_info_.Title);
-    QMessageBox question(QMessageBox::Question, title,
-                         "关闭登陆器的同时客户端也将会被关闭，确定执行吗？",
-                         QMessageBox::Yes | QMessageBox::No, main_form_);
-    // The window system's own button words would be English on many desktops.
-    question.button(QMessageBox::Yes)->setText("是");
-    question.button(QMessageBox::No)->setText("否");
-    if (question.exec() != QMessageBox::Yes)
+    if (!ShowMessageBox({main_form_, BoxIcon::kQuestion, Q(exe_info_.Title),
+                         "关闭登陆器的同时客户端也将会被关闭，确定执行吗？", true}))
         return;
     gate_->CloseIfConnected();
     emit EndRequested();
@@ -338,12 +329,5 @@ void TuClientApp::PhoneCountdownTick() {
         }
     }
 }
-
-// Operations of subsystems that are not built into this launcher yet. Each is called in its
-// place so the start-up order stays whole; none reports success.
-void TuClientApp::ShowNewAccount() {}
-void TuClientApp::ShowChangePassword() {}
-void TuClientApp::ShowGetBackPassword() {}
-void TuClientApp::ShowPhoneRegAccount() {}
 
 }  // namespace launcher::ui

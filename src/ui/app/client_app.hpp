@@ -23,6 +23,8 @@
 #include "core/update/down_loads.hpp"
 #include "core/update/file_down_manager.hpp"
 #include "platform/store/private_file.hpp"
+#include "ui/account/account_operations.hpp"
+#include "ui/account/new_account_dialog.hpp"
 #include "ui/app/application.hpp"
 #include "ui/gate/gate_host.hpp"
 
@@ -39,9 +41,14 @@ class TuWebBrowser;
 class TFrmSetting;
 class TGateLink;
 class TDownManager;
+class AccountDialogs;
+class AccountDialog;
 struct UpdateRunContext;
 
-class TuClientApp : public QObject, public IuApplication, public IGateHost {
+class TuClientApp : public QObject,
+                    public IuApplication,
+                    public IGateHost,
+                    public IAccountOperations {
     Q_OBJECT
 public:
     struct Environment {
@@ -90,6 +97,17 @@ public:
     void HandleGateMessage(const gate::GateMessageText& message) override;
     void TokenAnswered() override;
 
+    // IAccountOperations: no account request is sent over the gate.
+    bool ChangePasswdParam(const QString& sAccount, const QString& sPasswd1,
+                           const QString& sPasswd2, const QString& sCode) override;
+    void SendGetBackPassWord(const QString& ID, const QString& NewPass, const QString& Q1,
+                             const QString& A1, const QString& Q2, const QString& A2,
+                             const QString& birthday) override;
+    bool PhoneRegAccountParam(const QString& sId, const QString& sCode,
+                              const QString& sPasswd2) override;
+    // The account dialogs, created with the launcher window.
+    AccountDialogs* Dialogs() const { return account_dialogs_.get(); }
+
     // The backdrop's timer consumes the connect-pending flag and connects to the selection.
     bool TakeConnectPending();
     void ConnectSelectedServer();
@@ -128,6 +146,9 @@ signals:
     void ApplyDisplayDefaults();
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
+    void CreateAccountDialogs(TMainForm& form);
+    void ShowAccountDialog(AccountDialog* dialog);
+    TFrmNewAccount::RegisterCall AccountRegistration() const;
 
     void LocateGameClient();
     void DoHttp();
@@ -181,6 +202,8 @@ signals:
     update::TFileDownManager file_down_manager_;
     std::atomic<bool> cancel_transfers_{false};
     std::thread server_list_worker_;
+    std::unique_ptr<AccountDialogs> account_dialogs_;
+    QString FNewAccount;  // the account name of the last registration attempt
 };
 
 }  // namespace launcher::ui

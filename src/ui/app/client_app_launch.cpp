@@ -1,5 +1,4 @@
 // TuClientApp: the game client folder, the desktop shortcut and the game start.
-#include <QMessageBox>
 #include <exception>
 
 #include "core/launch/client_location.hpp"
@@ -14,6 +13,7 @@
 #include "platform/store/user_dirs.hpp"
 #include "ui/app/client_app.hpp"
 #include "ui/app/diagnostics.hpp"
+#include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/gate/gate_link.hpp"
 #include "ui/skin/main_form.hpp"
@@ -52,7 +52,7 @@ bool TuClientApp::RefuseStart() {
     if (refusal->report == launch::RefusalReport::kErrorLine) {
         Print(TMessageType::mtError, Q(refusal->text));
     } else {
-        QMessageBox::critical(main_form_, "提示", Q(refusal->text));
+        ShowMessage(main_form_, BoxIcon::kError, "提示", Q(refusal->text));
     }
     return true;
 }

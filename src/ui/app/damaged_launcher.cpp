@@ -1,7 +1,8 @@
 #include "ui/app/damaged_launcher.hpp"
 
 #include <QGuiApplication>
-#include <QMessageBox>
+
+#include "ui/app/message_box.hpp"
 
 namespace launcher::ui {
 
@@ -11,8 +12,7 @@ bool DisplayAvailable() {
 }
 
 void ShowDamagedLauncherBox() {
-    QMessageBox box(QMessageBox::Critical, "提示", kDamagedLauncherText, QMessageBox::Ok);
-    box.exec();
+    ShowMessage(nullptr, BoxIcon::kError, "提示", kDamagedLauncherText);
 }
 
 }  // namespace launcher::ui

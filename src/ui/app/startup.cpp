@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTranslator>
 #include <csignal>
@@ -24,6 +23,7 @@
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/instance_activation.hpp"
 #include "ui/app/qt_translations.hpp"
+#include "ui/app/message_box.hpp"
 #include "ui/app/quit_signals.hpp"
 #include "ui/app/setting_dialog.hpp"
 #include "ui/skin/controls.hpp"
@@ -50,10 +50,8 @@ bool DisplayIsTrueColor() {
 
 void EnsureTrueColor(const QString& title) {
     if (DisplayIsTrueColor()) return;
-    QMessageBox box(QMessageBox::NoIcon, title,
-                    QString::fromStdString(app::TrueColorFailureMessage(kDepthChangeFailed)),
-                    QMessageBox::Ok);
-    box.exec();
+    ShowMessage(nullptr, BoxIcon::kNone, title,
+                QString::fromStdString(app::TrueColorFailureMessage(kDepthChangeFailed)));
 }
 
 // The general error handler: an exception that escapes a handler ends that one event, is
@@ -107,7 +105,7 @@ int RunLauncher(int argc, char** argv) {
     // Update packages are RAR archives: a launcher whose archive library cannot read them is
     // as broken as one without its RAR library.
     if (!platform::ArchiveReadsRar()) {
-        QMessageBox::critical(nullptr, "提示", "启动登陆器失败，登陆器已损坏。Code(RARDLL)");
+        ShowMessage(nullptr, BoxIcon::kError, "提示", "启动登陆器失败，登陆器已损坏。Code(RARDLL)");
         return 1;
     }
     const profile::Profile& profile = profile::Profile::Embedded();

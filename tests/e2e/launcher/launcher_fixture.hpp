@@ -56,12 +56,13 @@ class LauncherEndToEnd : public ::testing::Test {
         QString base;  // the catalogue's address
         int gate_port = 0;
     };
-    // Local peers serving a catalogue whose second server is the login gate they also run.
-    GatePeers ServeCatalogueWithGate() {
+    // Local peers serving a catalogue whose second server is the login gate they also run;
+    // `gate_options` go to the gate (a script of frames sent after the handshake, say).
+    GatePeers ServeCatalogueWithGate(const QStringList& gate_options = {}) {
         GatePeers peers;
         peers.program = std::make_unique<Program>(
             LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0", "--root", root_, "--gate",
-                                     "127.0.0.1:0"});
+                                     "127.0.0.1:0"} + gate_options);
         const int http_port = PortOf(peers.program->WaitForLine("listening on http://"));
         peers.gate_port = PortOf(peers.program->WaitForLine("listening on gate://"));
         peers.base = QString("http://127.0.0.1:%1").arg(http_port);

@@ -1,0 +1,89 @@
+// TuClientApp: the account commands. The dialogs and their checks live in ui/account and
+// core/account; the gate's answers are decided in core/gate.
+#include <exception>
+
+#include "core/gate/account_answers.hpp"
+#include "platform/http/account_client.hpp"
+#include "ui/account/account_dialogs.hpp"
+#include "ui/app/client_app.hpp"
+#include "ui/skin/main_form.hpp"
+
+namespace launcher::ui {
+
+void TuClientApp::CreateAccountDialogs(TMainForm& form) {
+    account_dialogs_.reset();
+    account_dialogs_ =
+        std::make_unique<AccountDialogs>(&form, *this, AccountRegistration(), exe_info_.nGMNum);
+    connect(account_dialogs_->FrmNewAccount(), &TFrmNewAccount::RegistrationStarted, this,
+            [this](const QString& account) { FNewAccount = account; });
+}
+
+void TuClientApp::ShowAccountDialog(AccountDialog* dialog) {
+    if (!dialog)
+        return;
+    dialog->adjustSize();  // its fixed size, before it is centred
+    CentreDialog(dialog);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void TuClientApp::ShowNewAccount() {
+    if (!account_dialogs_)
+        return;
+    account_dialogs_->FrmNewAccount()->Initializa(server_info_.get());
+    ShowAccountDialog(account_dialogs_->FrmNewAccount());
+}
+
+void TuClientApp::ShowPhoneRegAccount() {
+    if (account_dialogs_)
+        ShowAccountDialog(account_dialogs_->FrmPhoneRegAccount());
+}
+
+void TuClientApp::ShowChangePassword() {
+    if (!account_dialogs_)
+        return;
+    account_dialogs_->FRMChangePWD()->Initializa();
+    ShowAccountDialog(account_dialogs_->FRMChangePWD());
+}
+
+void TuClientApp::ShowGetBackPassword() {
+    if (account_dialogs_)
+        ShowAccountDialog(account_dialogs_->frmGetBackPwd());
+}
+
+TFrmNewAccount::RegisterCall TuClientApp::AccountRegistration() const {
+    try {
+        return [service = platform::AccountServiceFromProfile(*environment_.profile)](
+                   const account::RegistrationInput& input) {
+            return platform::RegisterAccount(input, service);
+        };
+    } catch (const std::exception& error) {
+        // A profile without the service's address or key: each registration says why it failed.
+        return [reason = std::string(error.what())](const account::RegistrationInput&) {
+            return std::optional(account::RegistrationFailureMessage(reason));
+        };
+    }
+}
+
+void TuClientApp::HandleGateMessage(const gate::GateMessageText& message) {
+    const std::optional<gate::AccountAnswer> answer =
+        gate::AccountAnswerFor(message, *coder_, FNewAccount.toStdString());
+    if (answer && account_dialogs_)
+        account_dialogs_->Apply(*answer, main_form_);
+}
+
+bool TuClientApp::ChangePasswdParam(const QString&, const QString&, const QString&,
+                                    const QString&) {
+    return false;
+}
+
+void TuClientApp::SendGetBackPassWord(const QString&, const QString&, const QString&,
+                                      const QString&, const QString&, const QString&,
+                                      const QString&) {}
+
+bool TuClientApp::PhoneRegAccountParam(const QString&, const QString&, const QString&) {
+    return false;
+}
+
+}  // namespace launcher::ui
