@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -175,6 +176,7 @@ class HttpService : public ServeService {
         });
         host_ = address.host;
         port_ = address.port;
+        errno = 0;  // the library reports no reason; the failed bind's errno survives its cleanup
         if (port_ == 0) {
             const int bound = server_.bind_to_any_port(host_);
             port_ = bound > 0 ? bound : -1;
@@ -182,8 +184,8 @@ class HttpService : public ServeService {
             port_ = -1;
         }
         if (port_ < 0) {
-            throw launcher::IoError("cannot listen on " + address.host + ":" +
-                                    std::to_string(address.port));
+            throw launcher::IoError(
+                ListenFailure(address.host + ":" + std::to_string(address.port), errno));
         }
         thread_ = std::thread([this] {
             server_.listen_after_bind();
