@@ -22,11 +22,11 @@ launcher::ByteView View(const std::string& data) {
 std::optional<std::string> PackedImage(const std::string& data, const std::string& path) {
     const config::MemoryFileBytes file(View(data));
     const std::int64_t end = file.Size() - config::FindConfigTail(file);
-    constexpr auto kArea =
-        static_cast<std::int64_t>(config::kEncipheredRecordSize + config::kTrailerSize);
+    constexpr auto kTrailer = static_cast<std::int64_t>(config::kTrailerSize);
+    constexpr auto kArea = static_cast<std::int64_t>(config::kEncipheredRecordSize) + kTrailer;
     if (end < kArea)
         return std::nullopt;
-    const launcher::Bytes trailer = file.ReadAt(end - 8, config::kTrailerSize);
+    const launcher::Bytes trailer = file.ReadAt(end - kTrailer, config::kTrailerSize);
     const launcher::ByteReader reader(trailer);
     if (reader.U32(4) != config::kConfigMarker)
         return std::nullopt;

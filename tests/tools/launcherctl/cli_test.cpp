@@ -25,11 +25,15 @@ class LauncherctlCli : public testing::Test {
         launcherctl_test::WriteFile(Temp("file"), "data");
     }
     std::string Temp(const std::string& name) const { return (folder_ / name).string(); }
+    // The test's folder for $F in `text`.
+    std::string Expand(std::string text) const {
+        for (std::size_t at; (at = text.find("$F")) != std::string::npos;)
+            text.replace(at, 2, folder_.path().string());
+        return text;
+    }
     // `arguments` may name the test's folder as $F, its files as $F/NAME.
-    ToolRun Launcherctl(std::string arguments) const {
-        for (std::size_t at; (at = arguments.find("$F")) != std::string::npos;)
-            arguments.replace(at, 2, folder_.path().string());
-        return launcherctl_test::RunLauncherctlIn(folder_.path(), arguments);
+    ToolRun Launcherctl(const std::string& arguments) const {
+        return launcherctl_test::RunLauncherctlIn(folder_.path(), Expand(arguments));
     }
 
     launcher::testing::ScratchFolder folder_{"launcherctl_cli"};
@@ -97,11 +101,13 @@ TEST_F(LauncherctlCli, FileErrorsGiveTheSystemsReason) {
         {"pack --launcher $F/missing --config $F/config.json -o $F/out",
          "No such file or directory"},
         {"catalogue check --modinfo $F", "Is a directory"},
+        {"pack --launcher $F/file --config $F/config.json -o $F/none/out --force",
+         "cannot write $F/none/out: No such file or directory"},
     };
     for (const auto& c : cases) {
         const ToolRun run = Launcherctl(c.arguments);
         EXPECT_EQ(run.status, 1) << c.arguments;
-        EXPECT_TRUE(Has(run.err, c.reason)) << c.arguments << '\n' << run.err;
+        EXPECT_TRUE(Has(run.err, Expand(c.reason))) << c.arguments << '\n' << run.err;
     }
 }
 
