@@ -66,13 +66,15 @@ struct ToolRun {
 };
 
 // Runs launcherctl with `input` on standard input and its two outputs kept apart; the streams
-// pass through files in `folder` (the test's own folder).
+// pass through files in `folder` (the test's own folder). A run that does not end within a
+// minute (a server that should have refused to start) is stopped: status 124.
 inline ToolRun RunLauncherctlIn(const std::filesystem::path& folder, const std::string& arguments,
                                 const std::string& input = "") {
     WriteFile(folder / "stdin", input);
-    const std::string command =
-        std::string(LAUNCHERCTL) + ' ' + arguments + " <" + ShellQuote(folder / "stdin") + " >" +
-        ShellQuote(folder / "stdout") + " 2>" + ShellQuote(folder / "stderr");
+    const std::string command = "timeout 60 " + std::string(LAUNCHERCTL) + ' ' + arguments + " <" +
+                                ShellQuote(folder / "stdin") + " >" +
+                                ShellQuote(folder / "stdout") + " 2>" +
+                                ShellQuote(folder / "stderr");
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder / "stdout"),
             ReadFile(folder / "stderr")};
