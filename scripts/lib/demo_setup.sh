@@ -87,10 +87,10 @@ demo_skin() {
     "$dir/skin-preview-art.png"
 }
 
-# demo_pack BUILD CTL DIR: DIR/launcher with the demo configuration and skin, and its game
-# client folder holding the stand-in Game.exe.
+# demo_pack BUILD CTL DIR [BASE]: DIR/launcher (BASE, by default BUILD's launcher program, with
+# the demo configuration and skin), and its game client folder holding the stand-in Game.exe.
 demo_pack() {
-  local build=$1 ctl=$2 dir=$3
+  local build=$1 ctl=$2 dir=$3 base=${4:-$1/src/ui/launcher}
   mkdir -p "$dir/GameClient1"
   cp "$build/tests/fake_game" "$dir/GameClient1/Game.exe"
   cat >"$dir/config.json" <<JSON
@@ -98,17 +98,17 @@ demo_pack() {
  "ServerListURL3": "", "sAppName": "热血传奇", "sGameAddress": "$demo_base/modlist.json",
  "SignKey": "demo-sign-key", "nGMNum": 1001, "nGMChannel": 1}
 JSON
-  "$ctl" pack --launcher "$build/src/ui/launcher" --config "$dir/config.json" \
+  "$ctl" pack --launcher "$base" --config "$dir/config.json" \
     --skin "$dir/skin.bin" -o "$dir/launcher"
 }
 
-# demo_publish_newer_launcher BUILD CTL DIR: the demo launcher packed again with a new title,
-# served as DIR/www/launcher-new and published with its digest in the mod information's
+# demo_publish_newer_launcher BUILD CTL DIR [BASE]: the demo launcher packed again with a new
+# title, served as DIR/www/launcher-new and published with its digest in the mod information's
 # "launcher" member, so DIR/launcher replaces itself with it.
 demo_publish_newer_launcher() {
-  local build=$1 ctl=$2 dir=$3
+  local build=$1 ctl=$2 dir=$3 base=${4:-$1/src/ui/launcher}
   sed 's/"Title": "热血传奇"/"Title": "热血传奇 新版"/' "$dir/config.json" >"$dir/config-new.json"
-  "$ctl" pack --launcher "$build/src/ui/launcher" --config "$dir/config-new.json" \
+  "$ctl" pack --launcher "$base" --config "$dir/config-new.json" \
     --skin "$dir/skin.bin" -o "$dir/www/launcher-new"
   python3 - "$dir/www/mod.json" "$demo_base/launcher-new" "$(md5sum <"$dir/www/launcher-new" | cut -d' ' -f1)" <<'PY'
 import json, sys

@@ -2,78 +2,51 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "pack_base.hpp"
+#include "pack_config.hpp"
 
 namespace launcherctl {
 
 namespace {
 
-using launcher::FormatError;
 using launcher::config::ConfigKeys;
 using launcher::config::RecordNumberField;
 using launcher::config::RecordTextField;
 using launcher::config::TExecutableStructure;
 
-const RecordTextField* FindTextField(const std::string& name) {
-    for (const auto& field : launcher::config::RecordTextFields()) {
-        if (field.name == name)
-            return &field;
-    }
-    return nullptr;
-}
-
-std::int32_t ReadNumber(const std::string& key, const nlohmann::json& value) {
-    if (!value.is_number_integer() || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        throw FormatError(key + " must be a 32-bit integer");
-    }
-    return value.get<std::int32_t>();
-}
-
-// The skin fields are not accepted here: pack points them at the skin it appends.
-TExecutableStructure RecordFromJson(const std::string& json_text) {
-    const auto json = nlohmann::json::parse(json_text, nullptr, false);
-    if (!json.is_object())
-        throw FormatError("the configuration is not a JSON object");
-    TExecutableStructure record;
-    for (const auto& [key, value] : json.items()) {
-        if (const RecordTextField* field = FindTextField(key)) {
-            if (!value.is_string())
-                throw FormatError(key + " must be a string");
-            record.*field->member = value.get<std::string>();
-        } else if (key == "nGMNum") {
-            record.nGMNum = ReadNumber(key, value);
-        } else if (key == "nGMChannel") {
-            record.nGMChannel = ReadNumber(key, value);
-        } else {
-            throw FormatError("unknown configuration key \"" + key + "\"");
-        }
-    }
-    return record;
-}
-
 void WriteFile(const std::string& path, const std::string& head, launcher::ByteView tail) {
-    launcher::ReplaceFile(path, {head, std::string_view(reinterpret_cast<const char*>(tail.data()),
-                                                        tail.size())});
+    launcher::ReplaceFile(
+        path, {head, std::string_view(reinterpret_cast<const char*>(tail.data()), tail.size())});
+}
+
+// The base's mode bits, read before the output may replace it (packing in place).
+std::filesystem::perms OutputPermissions(const std::string& base_path) {
+    const auto perms = std::filesystem::status(base_path).permissions();
+    return perms | std::filesystem::perms::owner_exec;
 }
 
 int Pack(const Args& args) {
     const std::string base_path = args.RequireOption("launcher");
     const std::string out_path = args.RequireOption("output");
-    const std::string base = ReadFile(base_path);
-    const TExecutableStructure record = RecordFromJson(ReadFile(args.RequireOption("config")));
+    const PackBase base = ReadPackBase(base_path, args.Flag("force"));
+    const TExecutableStructure record =
+        ReadPackConfig(ReadFile(args.RequireOption("config")), std::cerr);
     const std::string skin = args.Option("skin") ? ReadFile(args.RequireOption("skin")) : "";
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const launcher::Bytes area = launcher::config::BuildConfigArea(
-        record, launcher::ToBytes(skin), static_cast<std::int64_t>(base.size()), keys);
-    WriteFile(out_path, base, area);
-    std::filesystem::permissions(out_path, std::filesystem::status(base_path).permissions());
-    std::cout << "packed " << out_path << " (" << base.size() + area.size() << " bytes)\n";
+        record, launcher::ToBytes(skin), static_cast<std::int64_t>(base.image.size()), keys);
+    if (base.was_packed)
+        std::cerr << "launcherctl pack: " << base_path
+                  << " is a packed launcher: its skin, record and trailer are replaced\n";
+    const auto perms = OutputPermissions(base_path);
+    WriteFile(out_path, base.image, area);
+    std::filesystem::permissions(out_path, perms);
+    std::cout << "packed " << out_path << " (" << base.image.size() + area.size() << " bytes)\n";
     return 0;
 }
 
@@ -94,7 +67,10 @@ int Inspect(const Args& args) {
 }
 
 const bool registered =
-    RegisterCommand({"pack", "--launcher BIN --config CONFIG.json [--skin FILE] -o OUT", Pack}) &&
+    RegisterCommand({"pack",
+                     "--launcher BIN --config CONFIG.json [--skin FILE] -o OUT [--force]  (BIN: "
+                     "the launcher program or a packed launcher; --force takes any program)",
+                     Pack}) &&
     RegisterCommand({"inspect", "FILE", Inspect});
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,11 +19,14 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Positional words and "--name value" options (a "--name" followed by another option or by
+// Positional words and "--name value" options (a "--name" followed by another option, "-o" or
 // nothing is a flag with an empty value). After a lone "--" every word is positional.
 class Args {
-public:
+  public:
     Args(std::vector<std::string> words);
+
+    // Throws UsageError naming the first option given that is not in `known`.
+    void RequireKnownOptions(const std::set<std::string>& known) const;
 
     const std::vector<std::string>& Positional() const { return positional_; }
     std::string Positional(std::size_t index, const char* what) const;
@@ -33,9 +37,10 @@ public:
     // The profile named by --profile, or the one compiled in.
     const launcher::profile::Profile& Profile() const;
 
-private:
+  private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
+    std::vector<std::string> given_;  // option words as typed, in order
     mutable std::optional<launcher::profile::Profile> loaded_;
 };
 
@@ -45,13 +50,17 @@ struct Command {
     std::function<int(const Args&)> run;
 };
 
+// The options a command takes: every "--name" of its usage, "output" when it shows "-o", and
+// the options every command takes (--profile, --help).
+std::set<std::string> KnownOptions(const Command& command);
+
 // Called from a static initialiser in each command's source file.
 bool RegisterCommand(Command command);
 const std::map<std::string, Command>& Commands();
 
 // Standard input read whole, in binary.
 std::string ReadAllStdin();
-// Whole file, in binary; throws launcher::IoError naming the path.
+// Whole file, in binary; throws launcher::IoError naming the path and the system's reason.
 std::string ReadFile(const std::string& path);
 
 }  // namespace launcherctl

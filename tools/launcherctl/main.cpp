@@ -3,13 +3,19 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "command.hpp"
 
 namespace {
 
+void PrintUsage(std::ostream& out, const launcherctl::Command& command) {
+    out << "usage: launcherctl " << command.name << ' ' << command.usage << '\n';
+}
+
 void PrintHelp(std::ostream& out) {
-    out << "usage: launcherctl COMMAND [ARGS] [--profile FILE]\n\ncommands:\n";
+    out << "usage: launcherctl COMMAND [ARGS] [--profile FILE]\n"
+           "       launcherctl help COMMAND | COMMAND --help | --version\n\ncommands:\n";
     for (const auto& [name, command] : launcherctl::Commands()) {
         out << "  " << name << ' ' << command.usage << '\n';
     }
@@ -30,29 +36,66 @@ const launcherctl::Command* Find(int argc, char** argv, int& used) {
     return it == commands.end() ? nullptr : &it->second;
 }
 
+// "help WORD [WORD]": the usage of that command, or of every command whose first word it is.
+int PrintCommandHelp(int argc, char** argv) {
+    int used = 0;
+    if (const launcherctl::Command* command = Find(argc, argv, used)) {
+        PrintUsage(std::cout, *command);
+        return 0;
+    }
+    bool found = false;
+    for (const auto& [name, command] : launcherctl::Commands()) {
+        if (name.rfind(std::string(argv[1]) + ' ', 0) == 0) {
+            PrintUsage(std::cout, command);
+            found = true;
+        }
+    }
+    if (!found)
+        std::cerr << "launcherctl: unknown command '" << argv[1] << "'\n";
+    return found ? 0 : 2;
+}
+
+int Run(const launcherctl::Command& command, const launcherctl::Args& args) {
+    try {
+        args.RequireKnownOptions(launcherctl::KnownOptions(command));
+        if (args.Flag("help")) {
+            PrintUsage(std::cout, command);
+            return 0;
+        }
+        return command.run(args);
+    } catch (const launcherctl::UsageError& e) {
+        std::cerr << "launcherctl " << command.name << ": " << e.what() << '\n';
+        PrintUsage(std::cerr, command);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "launcherctl " << command.name << ": " << e.what() << '\n';
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
+    const std::string first = argc < 2 ? "" : argv[1];
+    if (first == "--version") {
+        std::cout << "launcherctl " << LAUNCHER_VERSION << '\n';
+        return 0;
+    }
+    if ((first == "help" || first == "--help") && argc > 2)
+        return PrintCommandHelp(argc - 1, argv + 1);
+    if (argc < 2 || first == "--help" || first == "help") {
         PrintHelp(argc < 2 ? std::cerr : std::cout);
         return argc < 2 ? 2 : 0;
     }
     int used = 0;
     const launcherctl::Command* command = Find(argc, argv, used);
+    if (!command && argc > 2 && std::string(argv[2]) == "--help")
+        return PrintCommandHelp(argc, argv);  // "skin --help": every skin command
     if (!command) {
         std::cerr << "launcherctl: unknown command '" << argv[1] << "'\n";
         PrintHelp(std::cerr);
         return 2;
     }
-    try {
-        return command->run(launcherctl::Args({argv + 1 + used, argv + argc}));
-    } catch (const launcherctl::UsageError& e) {
-        std::cerr << "launcherctl " << command->name << ": " << e.what() << "\nusage: launcherctl "
-                  << command->name << ' ' << command->usage << '\n';
-        return 2;
-    } catch (const std::exception& e) {
-        std::cerr << "launcherctl " << command->name << ": " << e.what() << '\n';
-        return 1;
-    }
+    return Run(*command, launcherctl::Args({argv + 1 + used, argv + argc}));
 }

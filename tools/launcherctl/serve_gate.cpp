@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -70,9 +71,10 @@ class GateService : public ServeService {
             ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&bind_address), length) != 0 ||
             ::listen(listen_fd_, 16) != 0 ||
             ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&bind_address), &length) != 0) {
+            const int error_number = errno;
             if (listen_fd_ >= 0)
                 ::close(listen_fd_);
-            throw launcher::IoError("cannot listen on " + where);
+            throw launcher::IoError(ListenFailure(where, error_number));
         }
         address_ = PeerText(bind_address);
     }

@@ -1,6 +1,7 @@
 #include "serve_http.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -202,6 +203,7 @@ std::unique_ptr<ServeService> StartHttpService(const ListenAddress& address, con
 void HttplibService::Listen(const ListenAddress& address) {
     host_ = address.host;
     port_ = address.port;
+    errno = 0;  // the library reports no reason; the failed bind's errno survives its cleanup
     if (port_ == 0) {
         const int bound = server_.bind_to_any_port(host_);
         port_ = bound > 0 ? bound : -1;
@@ -209,8 +211,8 @@ void HttplibService::Listen(const ListenAddress& address) {
         port_ = -1;
     }
     if (port_ < 0) {
-        throw launcher::IoError("cannot listen on " + address.host + ":" +
-                                std::to_string(address.port));
+        throw launcher::IoError(
+            ListenFailure(address.host + ":" + std::to_string(address.port), errno));
     }
     thread_ = std::thread([this] {
         server_.listen_after_bind();

@@ -1,8 +1,11 @@
 #include "serve_runner.hpp"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 
@@ -35,7 +38,22 @@ ListenAddress ParseListenAddress(const std::string& text, const std::string& opt
     const auto [end, error] = std::from_chars(first, last, port);
     if (first == last || error != std::errc() || end != last || port > 65535)
         throw bad();
-    return {text.substr(0, colon), static_cast<std::uint16_t>(port)};
+    const std::string host = text.substr(0, colon);
+    if (!IsLoopbackAddress(host))
+        throw UsageError("--" + option + ": " + host +
+                         " is not a loopback address (127.0.0.0/8); serve listens for local "
+                         "tests only");
+    return {host, static_cast<std::uint16_t>(port)};
+}
+
+bool IsLoopbackAddress(const std::string& host) {
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+std::string ListenFailure(const std::string& where, int error_number) {
+    return "cannot listen on " + where + ": " +
+           (error_number != 0 ? std::strerror(error_number) : "reason unknown");
 }
 
 void BlockStopSignals() {

@@ -24,8 +24,15 @@ struct ListenAddress {
     std::uint16_t port = 0;  // 0: the system picks a free port
 };
 
-// "HOST:PORT"; throws UsageError naming `option` when it is not.
+// True for a dotted IPv4 address in 127.0.0.0/8. The peers serve tests and demonstrations and
+// must never be reachable from other machines.
+bool IsLoopbackAddress(const std::string& host);
+
+// "HOST:PORT" with a loopback HOST; throws UsageError naming `option` and the reason otherwise.
 ListenAddress ParseListenAddress(const std::string& text, const std::string& option);
+
+// "cannot listen on WHERE: REASON" with the system's reason for `error_number`.
+std::string ListenFailure(const std::string& where, int error_number);
 
 // Blocks SIGINT and SIGTERM in this thread and in every thread started after it, so that only
 // WaitForStopSignal receives them. Call before starting any service.

@@ -1,5 +1,6 @@
 #include "core/common/replace_file.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -41,9 +42,10 @@ void ReplaceFile(const fs::path& target, std::initializer_list<std::string_view>
         }
         file.close();
         if (!file) {
+            const std::error_code reason(errno, std::generic_category());  // before remove()
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            throw IoError("cannot write " + target.string());
+            throw IoError("cannot write " + target.string() + ": " + reason.message());
         }
     }
     MoveInto(temporary, target);

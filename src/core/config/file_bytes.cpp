@@ -1,5 +1,8 @@
 #include "core/config/file_bytes.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/common/error.hpp"
 
 namespace launcher::config {
@@ -21,7 +24,7 @@ Bytes MemoryFileBytes::ReadAt(std::int64_t offset, std::size_t count) const {
 DiskFileBytes::DiskFileBytes(const std::string& path)
     : path_(path), file_(path, std::ios::binary | std::ios::ate) {
     if (!file_)
-        throw IoError("cannot open " + path);
+        throw IoError("cannot open " + path + ": " + std::strerror(errno));
     size_ = static_cast<std::int64_t>(file_.tellg());
     if (size_ < 0)
         throw IoError("cannot read " + path);

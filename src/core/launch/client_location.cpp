@@ -2,6 +2,8 @@
 
 #include "core/common/replace_file.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "core/launch/client_dir.hpp"
@@ -34,7 +36,7 @@ void ChooseClientDir(const LauncherIdentity& identity, IRegistryStore& registry,
 // Step 4: a missing, foreign or older launcher copy in the client directory is replaced.
 LauncherCopy PlaceLauncher(const LauncherIdentity& identity, const IFileVersions& versions,
                            const ClientLocation& location) {
-    if (!IsPlainFileName(identity.AppName))
+    if (!IsPlainFileName(identity.AppName) || WouldReplaceGameExe(identity.AppName))
         return LauncherCopy::kUnsafeName;
     const fs::path target = location.MirPath / LauncherFileName(identity.AppName);
     std::error_code error;
@@ -46,7 +48,7 @@ LauncherCopy PlaceLauncher(const LauncherIdentity& identity, const IFileVersions
         }
     }
     return CopyFileReplacing(identity.LauncherFile, target) ? LauncherCopy::kCopied
-                                                   : LauncherCopy::kCopyFailed;
+                                                            : LauncherCopy::kCopyFailed;
 }
 
 // Step 5: Game.exe must be the client's main program; another program of it stands in.
@@ -83,6 +85,15 @@ std::string LauncherFileName(std::string_view app_name) {
 
 bool IsPlainFileName(std::string_view name) {
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool WouldReplaceGameExe(std::string_view app_name) {
+    const std::string name = LauncherFileName(app_name);
+    const std::string_view game = kGameExeName;
+    return std::equal(name.begin(), name.end(), game.begin(), game.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 ClientLocation LocateGameClient(const LauncherIdentity& identity, IRegistryStore& registry,

@@ -26,7 +26,7 @@ enum class LauncherCopy {
     kCopied,      // copied (new, other description or older version)
     kKept,        // the copy there is the same or a newer launcher
     kCopyFailed,  // the copy failed; ignored
-    kUnsafeName,  // sAppName is no plain file name; nothing copied
+    kUnsafeName,  // sAppName is no plain file name, or names Game.exe; nothing copied
 };
 
 enum class GameExeRestore {
@@ -59,6 +59,10 @@ std::string LauncherFileName(std::string_view app_name);
 
 // True when the name can only name a file inside a folder (no separator, no NUL).
 bool IsPlainFileName(std::string_view name);
+
+// True when the launcher's copy, sAppName + ".exe", would land on the client's Game.exe (the
+// names compare without regard to letter case, as Windows does).
+bool WouldReplaceGameExe(std::string_view app_name);
 
 // Steps 1 to 5 of the start-up task's first step.
 ClientLocation LocateGameClient(const LauncherIdentity& identity, IRegistryStore& registry,

@@ -8,6 +8,7 @@
 #include "core/config/base64.hpp"
 #include "core/config/blowfish.hpp"
 #include "core/config/xxtea.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace launcher::config {
 namespace {
@@ -135,7 +136,8 @@ TEST(Xxtea, AppendsLengthWordAndMatchesPublishedVector) {
 }
 
 TEST(Xxtea, EnvFileIsTagAndCipherOfUtf8Text) {
-    const auto path = std::filesystem::path(testing::TempDir()) / "env_test.json";
+    const launcher::testing::ScratchFolder folder("xxtea");
+    const auto path = folder / "env_test.json";
     const auto read = [&] {
         std::ifstream file(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(file), {});

@@ -138,6 +138,15 @@ TEST_F(ClientLocationTest, LauncherCopyFollowsDescriptionAndVersion) {
         EXPECT_EQ(ContentVersions::Read(target), replaced ? "launcher 1.0.0.6" : c.existing);
     }
     EXPECT_EQ(Locate(7, "../escape").Copy, LauncherCopy::kUnsafeName);
+
+    // A launcher named "Game" in any letter case would overwrite the client's main program.
+    const fs::path game = target.parent_path() / "Game.exe";
+    Write(game, "game");
+    for (const char* name : {"Game", "gAME"}) {
+        EXPECT_EQ(Locate(7, name).Copy, LauncherCopy::kUnsafeName) << name;
+        EXPECT_EQ(ContentVersions::Read(game), "game") << name;
+    }
+    EXPECT_EQ(Locate(7, "Game2").Copy, LauncherCopy::kCopied);
 }
 
 TEST_F(ClientLocationTest, GameExeIsRestoredFromTheGameModule) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/text/encoding.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace launcher::update {
 namespace {
@@ -35,8 +36,8 @@ std::set<std::string> Names(const fs::path& folder) {
 }
 
 TEST(NameRepair, ModifyExeFileNameOnAFolder) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "name_repair";
-    fs::remove_all(folder);
+    const launcher::testing::ScratchFolder scratch("name_repair");
+    const fs::path& folder = scratch.path();
     fs::create_directories(folder / (Mojibake("子目录")));
     for (const std::string& name :
          {Mojibake("地图.map"), std::string("正确.txt"), std::string("client.exe"),

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/common/error.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace launcher::update {
 namespace {
@@ -72,7 +73,8 @@ TEST(PackageJob, PassLimits) {
          1},
         {"transfer fails", {E::kFailed}, {}, false, true, 1, 0},
     };
-    const fs::path folder = fs::path(::testing::TempDir()) / "package_job";
+    const launcher::testing::ScratchFolder scratch("package_job");
+    const fs::path folder = scratch / "job";
     for (const auto& c : cases) {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -96,8 +98,8 @@ TEST(PackageJob, PassLimits) {
 }
 
 TEST(PackageJob, StopEndsTheJobBeforeAnotherPass) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "package_job_stop";
-    fs::create_directories(folder);
+    const launcher::testing::ScratchFolder scratch("package_job_stop");
+    const fs::path& folder = scratch.path();
     ScriptedServices services;
     services.transfers = {TransferEnd::kCutShort, TransferEnd::kComplete};
     TDownLoadFile job({"mod_tarn.zip", "u", std::nullopt}, folder);

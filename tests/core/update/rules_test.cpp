@@ -6,6 +6,7 @@
 #include "core/update/file_digest.hpp"
 #include "core/update/update_path.hpp"
 #include "core/update/version_check.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace launcher::update {
 namespace {
@@ -63,8 +64,8 @@ TEST(UpdatePath, InsideFolder) {
 }
 
 TEST(FileDigest, NeedTest) {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "digest_need";
-    std::filesystem::create_directories(folder);
+    const launcher::testing::ScratchFolder scratch("digest_need");
+    const auto& folder = scratch.path();
     const auto file = folder / "a.pak";
     std::ofstream(file, std::ios::binary) << "abc";
     const char* md5 = "900150983cd24fb0d6963f7d28e17f72";

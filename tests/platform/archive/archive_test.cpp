@@ -11,6 +11,7 @@
 #include "platform/archive/entry_path.hpp"
 #include "support/make_archive.hpp"
 #include "support/read_file.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace launcher::platform {
 namespace {
@@ -22,9 +23,7 @@ using testing::ReadAll;
 class ArchiveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(::testing::TempDir()) / "archive_test" / info->name();
-        fs::remove_all(folder_);
+        folder_ = scratch_.path();
         fs::create_directories(folder_ / "out");
     }
 
@@ -37,6 +36,7 @@ class ArchiveTest : public ::testing::Test {
 
     fs::path Out() const { return folder_ / "out"; }
 
+    launcher::testing::ScratchFolder scratch_{"archive_test"};
     fs::path folder_;
 };
 

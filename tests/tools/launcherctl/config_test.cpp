@@ -2,12 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "run_launcherctl.hpp"
-#include <sys/wait.h>
+#include "support/scratch_folder.hpp"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "core/common/bytes.hpp"
@@ -20,37 +17,24 @@ namespace {
 namespace fs = std::filesystem;
 using launcher::Bytes;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
+using launcherctl_test::ShellQuote;
+using launcherctl_test::ToolRun;
+
+class LauncherctlConfig : public testing::Test {
+  protected:
+    fs::path Temp(const std::string& name) const { return folder_ / name; }
+    ToolRun Launcherctl(const std::string& arguments, const std::string& input = "") const {
+        return launcherctl_test::RunLauncherctlIn(folder_.path(), arguments, input);
+    }
+
+    launcher::testing::ScratchFolder folder_{"launcherctl_config"};
 };
 
-// Named after the running test, so tests run in parallel do not share files.
-fs::path Temp(const std::string& name) {
-    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    return fs::path(testing::TempDir()) / ("launcherctl_" + test + "_" + name);
-}
-
 void Write(const fs::path& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary)
-        .write(data.data(), static_cast<std::streamsize>(data.size()));
+    launcherctl_test::WriteFile(path, data);
 }
-
 std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-// `arguments` are shell words (see ShellQuote); `input` is standard input.
-ToolRun Launcherctl(const std::string& arguments, const std::string& input = "") {
-    Write(Temp("stdin"), input);
-    const std::string command = std::string(LAUNCHERCTL) + ' ' + arguments + " <" +
-                                launcherctl_test::ShellQuote(Temp("stdin")) + " >" + launcherctl_test::ShellQuote(Temp("stdout")) + " 2>" +
-                                launcherctl_test::ShellQuote(Temp("stderr"));
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(Temp("stdout")),
-            Read(Temp("stderr"))};
+    return launcherctl_test::ReadFile(path);
 }
 
 std::string Profile(const char* section, const char* key) {
@@ -93,21 +77,22 @@ const nlohmann::json kConfig = {
     {"nGMChannel", -3},
 };
 
-TEST(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
+TEST_F(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
     const std::string skin = "SKIN DATA \x01\x02";
     Write(Temp("base"), PeBase());
     Write(Temp("config.json"), kConfig.dump());
     Write(Temp("skin"), skin);
-    const ToolRun pack = Launcherctl("pack --launcher " + launcherctl_test::ShellQuote(Temp("base")) + " --config " +
-                                     launcherctl_test::ShellQuote(Temp("config.json")) + " --skin " + launcherctl_test::ShellQuote(Temp("skin")) +
-                                     " -o " + launcherctl_test::ShellQuote(Temp("packed")));
+    const ToolRun pack =
+        Launcherctl("pack --force --launcher " + ShellQuote(Temp("base")) + " --config " +
+                    ShellQuote(Temp("config.json")) + " --skin " + ShellQuote(Temp("skin")) +
+                    " -o " + ShellQuote(Temp("packed")));
     ASSERT_EQ(pack.status, 0) << pack.err;
     const std::string packed = Read(Temp("packed"));
     EXPECT_EQ(packed.substr(1000, skin.size()), skin);
 
     for (const int gap : {-1, 0, 7}) {  // -1: unsigned
         Write(Temp("launcher"), gap < 0 ? packed : Sign(packed, static_cast<std::size_t>(gap), 64));
-        const ToolRun inspect = Launcherctl("inspect " + launcherctl_test::ShellQuote(Temp("launcher")));
+        const ToolRun inspect = Launcherctl("inspect " + ShellQuote(Temp("launcher")));
         ASSERT_EQ(inspect.status, 0) << inspect.err;
         nlohmann::json expected = kConfig;
         expected["SkinOffset"] = 1000;
@@ -117,39 +102,16 @@ TEST(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
     }
 }
 
-TEST(LauncherctlConfig, BadInputFailsWithAReason) {
+TEST_F(LauncherctlConfig, InspectRefusesFilesWithoutAConfiguration) {
     Write(Temp("base"), PeBase());
-    const struct {
-        std::string config;
-        std::string reason;
-    } configs[] = {
-        {R"({"Title":")" + std::string(101, 't') + "\"}", "Title"},
-        {R"({"sAppName":"一二三四五六七八九十十"})", "sAppName"},
-        {R"({"Titel":"x"})", "Titel"},
-        {R"({"nGMNum":"5"})", "nGMNum"},
-        {R"({"nGMChannel":4294967296})", "nGMChannel"},
-        {R"({"SkinOffset":0})", "SkinOffset"},
-        {"[1]", "JSON object"},
-        {"{", "JSON object"},
-    };
-    for (const auto& c : configs) {
-        Write(Temp("bad.json"), c.config);
-        fs::remove(Temp("bad_out"));
-        const ToolRun run = Launcherctl("pack --launcher " + launcherctl_test::ShellQuote(Temp("base")) + " --config " +
-                                        launcherctl_test::ShellQuote(Temp("bad.json")) + " -o " + launcherctl_test::ShellQuote(Temp("bad_out")));
-        EXPECT_NE(run.status, 0) << c.config;
-        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Temp("bad_out"))) << c.config;
-    }
-
-    const ToolRun unconfigured = Launcherctl("inspect " + launcherctl_test::ShellQuote(Temp("base")));
+    const ToolRun unconfigured = Launcherctl("inspect " + ShellQuote(Temp("base")));
     EXPECT_NE(unconfigured.status, 0);
     EXPECT_NE(unconfigured.err.find("not a configured launcher"), std::string::npos);
-    EXPECT_NE(Launcherctl("inspect " + launcherctl_test::ShellQuote(Temp("missing"))).status, 0);
+    EXPECT_NE(Launcherctl("inspect " + ShellQuote(Temp("missing"))).status, 0);
     EXPECT_NE(Launcherctl("inspect").status, 0);
 }
 
-TEST(LauncherctlConfig, CipherCommandsAgreeWithTheCodec) {
+TEST_F(LauncherctlConfig, CipherCommandsAgreeWithTheCodec) {
     const std::string password = Profile("blowfish", "skin_password");
     const std::string text = "服务器 key-1";
     const ToolRun encrypted =
@@ -179,13 +141,13 @@ TEST(LauncherctlConfig, CipherCommandsAgreeWithTheCodec) {
     }
 }
 
-TEST(LauncherctlConfig, EnvWriteEnciphersTheJsonText) {
+TEST_F(LauncherctlConfig, EnvWriteEnciphersTheJsonText) {
     const std::string json = R"({"modlist":"http://127.0.0.1/","title":"热血"})";
-    ASSERT_EQ(Launcherctl("env write " + launcherctl_test::ShellQuote(Temp("env.json")), json).status, 0);
+    ASSERT_EQ(Launcherctl("env write " + ShellQuote(Temp("env.json")), json).status, 0);
     const Bytes cipher = launcher::config::XxteaEncrypt(
         launcher::ToBytes(json), launcher::ToBytes(Profile("envjson", "key")));
     EXPECT_EQ(Read(Temp("env.json")), "4meJnPyl" + launcher::ToString(cipher));
-    EXPECT_NE(Launcherctl("env write " + launcherctl_test::ShellQuote(Temp("env2.json")), "{not json").status, 0);
+    EXPECT_NE(Launcherctl("env write " + ShellQuote(Temp("env2.json")), "{not json").status, 0);
     EXPECT_FALSE(fs::exists(Temp("env2.json")));
 }
 

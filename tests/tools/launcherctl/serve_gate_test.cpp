@@ -12,6 +12,7 @@
 #include "core/gate/gate_session.hpp"
 #include "core/profile/profile.hpp"
 #include "ui/gate/gate_server_process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -75,7 +76,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 TEST(ServeGate, HandshakeThenScriptedFramesThenLoggedFrames) {
-    const auto script = std::filesystem::path(testing::TempDir()) / "gate_script.txt";
+    const launcher::testing::ScratchFolder folder("serve_gate");
+    const auto script = folder / "gate_script.txt";
     std::ofstream(script) << "first-answer\r\n\nsecond-answer\n";
     GateServerProcess server(LAUNCHERCTL,
                              {"serve", "--gate", "127.0.0.1:0", "--after-handshake", script});

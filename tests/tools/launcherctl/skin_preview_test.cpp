@@ -98,14 +98,15 @@ class SkinPreview : public ::testing::Test {
 
 TEST_F(SkinPreview, DrawsASkinFileAndAPackedLauncherAlike) {
     const std::string skin_file = Write("skin.bin", skin::BuildSkinBlock(PreviewSkin(), password_));
-    const std::string config = Write("c.json", launcher::ToBytes(R"({"Title":"预览"})"));
+    const std::string config =
+        Write("c.json", launcher::ToBytes(R"({"Title":"预览","sAppName":"preview"})"));
     const std::string base = Write("base", Bytes(512, 0x90));
     const std::string packed = (folder_ / "packed").string();
-    ASSERT_EQ(
-        RunLauncherctl("pack --launcher " + ShellQuote(base) + " --config " + ShellQuote(config) +
-                       " --skin " + ShellQuote(skin_file) + " -o " + ShellQuote(packed))
-            .status,
-        0);
+    ASSERT_EQ(RunLauncherctl("pack --force --launcher " + ShellQuote(base) + " --config " +
+                             ShellQuote(config) + " --skin " + ShellQuote(skin_file) + " -o " +
+                             ShellQuote(packed))
+                  .status,
+              0);
     for (const std::string& input : {skin_file, packed}) {
         const std::string picture = (folder_ / "preview.png").string();
         fs::remove(picture);

@@ -11,6 +11,7 @@
 #include "core/profile/profile.hpp"
 #include "core/skin/skin_block.hpp"
 #include "run_launcherctl.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace {
 
@@ -18,11 +19,10 @@ namespace fs = std::filesystem;
 using launcherctl_test::RunLauncherctl;
 using launcherctl_test::ShellQuote;
 
-// A folder per test, so tests run side by side do not share files.
+// A folder per test, so tests run side by side do not share files; removed at exit.
 fs::path Temp(const std::string& name) {
-    const fs::path dir =
-        fs::path(testing::TempDir()) /
-        ("skin_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    static const launcher::testing::ScratchFolder folder("launcherctl_skin");
+    const fs::path dir = folder / testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     return dir / name;
 }
@@ -135,8 +135,8 @@ TEST(LauncherctlSkin, DecompilesThePackedLauncher) {
     ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("skin.bin"))).status,
               0);
     Write(Temp("base"), std::string(4096, '\x90'));
-    Write(Temp("config.json"), nlohmann::json{{"Title", "demo"}}.dump());
-    ASSERT_EQ(RunLauncherctl("pack --launcher " + ShellQuote(Temp("base")) + " --config " +
+    Write(Temp("config.json"), nlohmann::json{{"Title", "demo"}, {"sAppName", "demo"}}.dump());
+    ASSERT_EQ(RunLauncherctl("pack --force --launcher " + ShellQuote(Temp("base")) + " --config " +
                              ShellQuote(Temp("config.json")) + " --skin " +
                              ShellQuote(Temp("skin.bin")) + " -o " + ShellQuote(Temp("packed")))
                   .status,

@@ -5,6 +5,7 @@
 
 #include "ui/gate/gate_link_fixture.hpp"
 #include "ui/gate/gate_server_process.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace launcher::ui {
 namespace {
@@ -173,7 +174,8 @@ TEST_F(GateHandshakeTest, AnswersWholeSplitAndAfterACorruptToken) {
 
 TEST_F(GateHandshakeTest, MessagesAfterTheTokenReachTheHost) {
     const std::string header(44, 'A');
-    const auto script = std::filesystem::path(::testing::TempDir()) / "gate_link_script.txt";
+    const launcher::testing::ScratchFolder folder("gate_link");
+    const auto script = folder / "gate_link_script.txt";
     std::ofstream(script) << "+ignored\nshort\n" << header << "body\n";
     expected_messages_ = {header};
     const std::string line = Handshake({"--after-handshake", script.string()});

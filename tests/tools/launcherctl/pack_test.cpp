@@ -1,0 +1,150 @@
+// What `launcherctl pack` refuses (bases that are no launcher, configurations that break the
+// launcher) and what it does with a packed launcher and with packing in place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "run_launcherctl.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcherctl_test::Has;
+using launcherctl_test::ReadFile;
+using launcherctl_test::ShellQuote;
+using launcherctl_test::ToolRun;
+using launcherctl_test::WriteFile;
+
+const nlohmann::json kConfig = {
+    {"Title", "热血传奇"},
+    {"ServerListURL", "http://127.0.0.1:8080/srvlist.json"},
+    {"sAppName", "热血传奇登录器"},
+    {"nGMChannel", 3},
+};
+
+nlohmann::json With(const std::string& key, const nlohmann::json& value) {
+    nlohmann::json config = kConfig;
+    config[key] = value;
+    return config;
+}
+
+class LauncherctlPack : public testing::Test {
+  protected:
+    void SetUp() override { fs::copy_file(LAUNCHER_BASE_FIXTURE, Temp("launcher")); }
+
+    fs::path Temp(const std::string& name) const { return folder_ / name; }
+    ToolRun Launcherctl(const std::string& arguments) const {
+        return launcherctl_test::RunLauncherctlIn(folder_.path(), arguments);
+    }
+    // Packs `base` with the configuration text into `out`.
+    ToolRun Pack(const fs::path& base, const std::string& config, const fs::path& out,
+                 const std::string& more = "") const {
+        WriteFile(Temp("config.json"), config);
+        return Launcherctl("pack --launcher " + ShellQuote(base) + " --config " +
+                           ShellQuote(Temp("config.json")) + " -o " + ShellQuote(out) + more);
+    }
+    nlohmann::json Inspect(const fs::path& file) const {
+        const ToolRun run = Launcherctl("inspect " + ShellQuote(file));
+        EXPECT_EQ(run.status, 0) << run.err;
+        return nlohmann::json::parse(run.out, nullptr, false);
+    }
+
+    launcher::testing::ScratchFolder folder_{"launcherctl_pack"};
+};
+
+TEST_F(LauncherctlPack, OnlyALauncherProgramIsABaseUnlessForced) {
+    WriteFile(Temp("random"), std::string("\x7f"
+                                          "ELF\x02\x01\x01 random bytes \xfe\x01",
+                                          24));
+    WriteFile(Temp("empty"), "");
+    for (const fs::path& base : {fs::path("/bin/ls"), Temp("random"), Temp("empty")}) {
+        const ToolRun run = Pack(base, kConfig.dump(), Temp("out"));
+        EXPECT_EQ(run.status, 1) << base;
+        EXPECT_TRUE(Has(run.err, "not a launcher program")) << run.err;
+        EXPECT_FALSE(fs::exists(Temp("out"))) << base;
+    }
+    EXPECT_EQ(Pack(Temp("random"), kConfig.dump(), Temp("out"), " --force").status, 0);
+    EXPECT_EQ(Inspect(Temp("out"))["Title"], "热血传奇");
+}
+
+TEST_F(LauncherctlPack, APackedLauncherGetsItsConfigurationReplacedNotStacked) {
+    const auto base_size = static_cast<std::int64_t>(fs::file_size(Temp("launcher")));
+    WriteFile(Temp("skin"), "FIRST SKIN");
+    ASSERT_EQ(
+        Pack(Temp("launcher"), kConfig.dump(), Temp("once"), " --skin " + ShellQuote(Temp("skin")))
+            .status,
+        0);
+    WriteFile(Temp("skin"), "2ND");
+    const ToolRun again = Pack(Temp("once"), With("Title", "新版").dump(), Temp("twice"),
+                               " --skin " + ShellQuote(Temp("skin")));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Has(again.err, "replaced")) << again.err;
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Temp("twice"))), base_size + 3 + 1440);
+    const nlohmann::json record = Inspect(Temp("twice"));
+    EXPECT_EQ(record["Title"], "新版");
+    EXPECT_EQ(record["SkinOffset"], base_size);
+    EXPECT_EQ(record["SkinSize"], 3);
+    EXPECT_EQ(ReadFile(Temp("twice")).substr(0, static_cast<std::size_t>(base_size)),
+              ReadFile(Temp("launcher")).substr(0, static_cast<std::size_t>(base_size)));
+}
+
+TEST_F(LauncherctlPack, TheOutputKeepsTheBaseModeAndRuns) {
+    using fs::perms;
+    const struct {
+        perms base;
+        perms packed;
+    } cases[] = {
+        {perms(0755), perms(0755)},
+        {perms(0750), perms(0750)},
+        {perms(0640), perms(0740)},  // the output is a program: its owner may always run it
+    };
+    for (const auto& c : cases) {
+        fs::permissions(Temp("launcher"), c.base);
+        const ToolRun run = Pack(Temp("launcher"), kConfig.dump(), Temp("launcher"));  // in place
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(fs::status(Temp("launcher")).permissions(), c.packed);
+        EXPECT_EQ(launcherctl_test::RunCommand(ShellQuote(Temp("launcher"))).status, 0);
+    }
+}
+
+TEST_F(LauncherctlPack, ConfigurationsThatBreakTheLauncherAreRefusedWithTheReason) {
+    const struct {
+        std::string config;
+        std::string reason;
+    } cases[] = {
+        {"{}", "Title is empty"},
+        {With("Title", "").dump(), "Title is empty"},
+        {With("sAppName", "").dump(), "sAppName is empty"},
+        {With("sAppName", "Game").dump(), "overwrite the game client's Game.exe"},
+        {With("sAppName", "gAME").dump(), "overwrite the game client's Game.exe"},
+        {With("sAppName", "a/b").dump(), "plain file name"},
+        {With("Title", std::string(101, 't')).dump(), "Title"},
+        {With("sAppName", "一二三四五六七八九十十").dump(), "sAppName"},
+        {With("Titel", "x").dump(), "Titel"},
+        {With("nGMNum", "5").dump(), "nGMNum"},
+        {With("nGMChannel", 4294967296).dump(), "nGMChannel"},
+        {With("SkinOffset", 0).dump(), "SkinOffset"},
+        {"[1]", "not a JSON object"},
+        {"{", "not valid JSON: parse error at line 1, column 2"},
+        {"{\n  \"Title\": \"t\",\n  sAppName\n}", "line 3, column 3"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Pack(Temp("launcher"), c.config, Temp("out"));
+        EXPECT_EQ(run.status, 1) << c.config;
+        EXPECT_TRUE(Has(run.err, c.reason)) << c.config << '\n' << run.err;
+        EXPECT_FALSE(fs::exists(Temp("out"))) << c.config;
+    }
+}
+
+TEST_F(LauncherctlPack, LocalModeIsPackedWithAWarning) {
+    for (const char* address : {"", "local", "Local"}) {
+        const ToolRun run =
+            Pack(Temp("launcher"), With("ServerListURL", address).dump(), Temp("out"));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Has(run.err, "local mode"), std::string(address) != "Local") << run.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The configuration `pack` writes into a launcher: read from the operator's JSON document and
+// checked for values that would give players a broken launcher.
+
+#include <iosfwd>
+#include <string>
+
+#include "core/config/exe_structure.hpp"
+
+namespace launcherctl {
+
+// Throws launcher::FormatError with the reason (for broken JSON its line and column) when the
+// document is no configuration object, names an unknown key, holds a value of the wrong kind or
+// a value the launcher cannot work with. Warnings about values that work but are seldom meant
+// (local mode) go to `warnings`.
+launcher::config::TExecutableStructure ReadPackConfig(const std::string& json_text,
+                                                      std::ostream& warnings);
+
+}  // namespace launcherctl
