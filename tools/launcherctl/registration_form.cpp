@@ -15,15 +15,7 @@ namespace {
 
 using launcher::account::RegistrationInput;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using launcher::text::HexDigit;
 
 std::optional<std::string> DecodeComponent(std::string_view text) {
     std::string decoded;

@@ -19,15 +19,7 @@ bool IsWordChar(char c) {
     return IsWordStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using text::HexDigit;
 
 }  // namespace
 

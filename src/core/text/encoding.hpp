@@ -24,4 +24,15 @@ std::u16string Utf16FromLeBytes(ByteView bytes);
 std::string Utf8ToAnsi(std::string_view utf8, std::string_view codepage);
 std::string AnsiToUtf8(std::string_view ansi, std::string_view codepage);
 
+// The value of one hexadecimal digit in either letter case; -1 for any other character.
+constexpr int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace launcher::text
