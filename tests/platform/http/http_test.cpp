@@ -1,10 +1,7 @@
 #include "platform/http/http.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +9,8 @@
 #include <iterator>
 #include <mutex>
 #include <thread>
+
+#include "support/refused_port.hpp"
 
 namespace launcher::platform {
 namespace {
@@ -122,15 +121,8 @@ TEST_F(HttpTest, DocumentLargerThanTheLimitFails) {
 }
 
 TEST_F(HttpTest, FailuresComeBackAsValues) {
-    // A bound socket that never listens: connecting to its port is refused.
-    const int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    const testing::RefusedPort refused_port;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(refused_port.Port()) + "/";
 
     HttpOptions quick;
     quick.document_timeout = std::chrono::milliseconds(300);
@@ -146,7 +138,6 @@ TEST_F(HttpTest, FailuresComeBackAsValues) {
         {"other scheme", Http().Get("file:///etc/hostname"), 0, true},
         {"head not found", Http().Head(Url("/missing")), 404, false},
     };
-    ::close(socket_fd);
     for (const auto& c : cases) {
         EXPECT_FALSE(c.result.Ok()) << c.what;
         EXPECT_EQ(c.result.status, c.status) << c.what;

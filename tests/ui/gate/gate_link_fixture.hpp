@@ -20,6 +20,7 @@
 #include "core/config/blowfish.hpp"
 #include "core/gate/coder_key.hpp"
 #include "core/profile/profile.hpp"
+#include "support/refused_port.hpp"
 #include "ui/gate/gate_link.hpp"
 
 namespace launcher::ui {
@@ -77,18 +78,6 @@ class LocalGate {
     QTcpServer server_;
     std::vector<QTcpSocket*> accepted_;
 };
-
-// A port that is bound but never listens: connecting to it is refused.
-inline int RefusedPort(int& fd) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
 
 inline std::unique_ptr<TServerItem> Server(const std::string& host, int port,
                                            const std::string& srvid = "7") {

@@ -63,8 +63,8 @@ TEST_F(GateLinkTest, DisconnectBeforeAndAfterTheConnection) {
 }
 
 TEST_F(GateLinkTest, AnAbandonedAttemptReportsNothing) {
-    int fd = -1;
-    auto refused = Server("127.0.0.1", RefusedPort(fd));
+    const testing::RefusedPort port;
+    auto refused = Server("127.0.0.1", port.Port());
     LocalGate gate;
     auto good = Server("127.0.0.1", gate.Port());
     link_.ConnectServer(refused.get());
@@ -73,7 +73,6 @@ TEST_F(GateLinkTest, AnAbandonedAttemptReportsNothing) {
     QTest::qWait(100);
     EXPECT_EQ(host_.Texts(),
               (std::vector<QString>{"正在连接服务器", "正在连接服务器", "服务器状态良好"}));
-    ::close(fd);
 }
 
 TEST_F(GateLinkTest, TreeShortcutForTheConnectedGateButComboReconnects) {

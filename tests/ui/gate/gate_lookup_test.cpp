@@ -8,15 +8,13 @@ namespace launcher::ui {
 namespace {
 
 TEST_F(GateLinkTest, RefusedConnectionAndUnresolvedHost) {
-    int fd = -1;
-    const int port = RefusedPort(fd);
-    auto refused = Server("127.0.0.1", port);
+    const testing::RefusedPort port;
+    auto refused = Server("127.0.0.1", port.Port());
     link_.ConnectServer(refused.get());
     ASSERT_TRUE(WaitForText("无法连接服务器"));
     EXPECT_EQ(host_.lines.back().first, TMessageType::mtError);
     EXPECT_FALSE(link_.TryConnecting());
     EXPECT_EQ(host_.buttons.back(), false);
-    ::close(fd);
 
     // A failed look-up opens without an address; the next click looks the host up again.
     auto unknown = Server("unknown.test", 7000);
