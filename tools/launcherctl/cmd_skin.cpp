@@ -38,9 +38,8 @@ int Compile(const Args& args) {
         throw FormatError(form_path + ": " + error.what());
     }
     for (const skin::TextFormWarning& warning : warnings)
-        std::cerr << "launcherctl skin compile: warning: " << form_path << ": line "
-                  << warning.line << ", column " << warning.column << ": " << warning.message
-                  << '\n';
+        std::cerr << "launcherctl skin compile: warning: " << form_path << ": line " << warning.line
+                  << ", column " << warning.column << ": " << warning.message << '\n';
     const auto assets = AssetDir(args);
     EmbedAssets(root, assets ? &*assets : nullptr);
     const launcher::Bytes block = skin::BuildSkinBlock(root, SkinPassword(args));

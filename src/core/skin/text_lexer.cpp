@@ -181,8 +181,8 @@ void TextLexer::LexQuoted(StringLiteral& literal) {
     StringLiteral part;
     part.bytes = raw;
     part.units = text::Utf8ToUtf16(raw);
-    const bool non_ascii = std::any_of(raw.begin(), raw.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool non_ascii = std::any_of(
+        raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     part.raw_utf8 = non_ascii && text::Utf16ToUtf8(part.units) == raw;
     part.raw_codepage = non_ascii && !part.raw_utf8;
     if (part.raw_codepage) {

@@ -22,9 +22,9 @@ void ApplyHint(QWidget& widget) {
 // Properties of the form's controls that have no meaning here; accepting them keeps skins
 // from reporting them as unfit.
 constexpr std::string_view kAccepted[] = {
-    "TabOrder",     "TabStop",        "ParentFont",     "ParentColor",          "Font.Charset",
-    "ParentShowHint", "DoubleBuffered", "ParentDoubleBuffered", "Font.Pitch",
-    "Font.Quality", "PixelsPerInch"};
+    "TabOrder",     "TabStop",        "ParentFont",     "ParentColor",
+    "Font.Charset", "ParentShowHint", "DoubleBuffered", "ParentDoubleBuffered",
+    "Font.Pitch",   "Font.Quality",   "PixelsPerInch"};
 
 bool SetGeometryPart(QWidget& widget, std::string_view name, int number) {
     QRect geometry = widget.geometry();

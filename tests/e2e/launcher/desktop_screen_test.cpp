@@ -12,7 +12,7 @@ namespace {
 // The demo skin's parts whose content lives: the server tree, the news browser, the status line,
 // the resolution list and the two progress bars.
 const QRect kLiveParts[] = {{36, 134, 196, 312}, {260, 134, 364, 312}, {36, 470, 828, 20},
-                            {700, 202, 160, 22},  {104, 496, 756, 12},  {104, 516, 756, 12}};
+                            {700, 202, 160, 22}, {104, 496, 756, 12},  {104, 516, 756, 12}};
 
 bool IsLive(const QPoint& point) {
     for (const QRect& part : kLiveParts) {
@@ -27,15 +27,14 @@ class DesktopScreen : public LauncherEndToEnd {
     void SetUp() override {
         LauncherEndToEnd::SetUp();
         // The server picks a free display and names it on the given descriptor.
-        xvfb_ = std::make_unique<Program>(
-            "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten",
-                                "tcp"});
+        xvfb_ = std::make_unique<Program>("Xvfb", QStringList{"-displayfd", "1", "-screen", "0",
+                                                              "1280x800x24", "-nolisten", "tcp"});
         const QString number = xvfb_->WaitForLine("").trimmed();
         ASSERT_FALSE(number.isEmpty()) << xvfb_->StandardError().toStdString();
         display_ = ":" + number;
         QProcessEnvironment environment = Environment();
-        window_manager_ = std::make_unique<Program>(
-            "openbox", QStringList{"--sm-disable"}, environment);
+        window_manager_ =
+            std::make_unique<Program>("openbox", QStringList{"--sm-disable"}, environment);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Run("wmctrl", {"-m"}) == 0; }, 10000));
         // The pointer rests off the window, so no button shows its hover picture.
         ASSERT_EQ(Run("xdotool", {"mousemove", "0", "0"}), 0);

@@ -240,7 +240,6 @@ TEST_F(SkinWindowTest, TheComposedPictureShowsBackdropImagesUnderTheWindow) {
     EXPECT_EQ(picture.pixelColor(100, 200), QColor(32, 32, 32));  // the tree over it
 }
 
-
 // The window's shape follows its controls after the first show: a control shown later (the
 // phone button a login-mode switch reveals), hidden or moved.
 TEST_F(SkinWindowTest, TheShapeFollowsControlsShownHiddenOrMovedLater) {
@@ -278,8 +277,8 @@ TEST_F(SkinWindowTest, OpacityComesFromAlphaBlendValueOnlyWhileAlphaBlendIsOn) {
         const Bytes block = skin::BuildSkinBlock(root, SkinPassword());
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(block.data()), block.size());
-        form.LoadFromSkinData({path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(), {}},
-                              true, "t");
+        form.LoadFromSkinData(
+            {path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(), {}}, true, "t");
         EXPECT_NEAR(form.windowOpacity(), c.opacity, 0.01) << c.properties.size();
     }
 }
@@ -287,11 +286,14 @@ TEST_F(SkinWindowTest, OpacityComesFromAlphaBlendValueOnlyWhileAlphaBlendIsOn) {
 // A hint shows as a tooltip only where the skin switches hints on.
 TEST_F(SkinWindowTest, HintsShowOnlyWithShowHint) {
     skin::Object root = FullSkin();
-    root.children.push_back(Obj("TuConfigButton", "Quiet", With(Box(0, 0, 9, 9), {P("Hint", Text("设置"))})));
-    root.children.push_back(Obj("TuConfigButton", "Off",
-                                With(Box(0, 0, 9, 9), {P("Hint", Text("设置")), P("ShowHint", Bool(false))})));
-    root.children.push_back(Obj("TuConfigButton", "On",
-                                With(Box(0, 0, 9, 9), {P("ShowHint", Bool(true)), P("Hint", Text("设置"))})));
+    root.children.push_back(
+        Obj("TuConfigButton", "Quiet", With(Box(0, 0, 9, 9), {P("Hint", Text("设置"))})));
+    root.children.push_back(
+        Obj("TuConfigButton", "Off",
+            With(Box(0, 0, 9, 9), {P("Hint", Text("设置")), P("ShowHint", Bool(false))})));
+    root.children.push_back(
+        Obj("TuConfigButton", "On",
+            With(Box(0, 0, 9, 9), {P("ShowHint", Bool(true)), P("Hint", Text("设置"))})));
     ASSERT_EQ(Load(root), SkinOutcome::kLoaded);
     EXPECT_EQ(Named<QWidget>("Quiet")->toolTip(), "");
     EXPECT_EQ(Named<QWidget>("Off")->toolTip(), "");
