@@ -138,6 +138,8 @@ class TCheckImageButton : public TuImageButton {
 
   protected:
     const QPixmap& CurrentPicture() const override;
+    // A click leaves `Check` as it is; only the login switch toggles it.
+    void nextCheckState() override {}
 };
 
 // The login-mode switch: a click toggles `Check`, then tells the controller.
@@ -145,6 +147,9 @@ class TLoginExchange : public TCheckImageButton {
     Q_OBJECT
   public:
     explicit TLoginExchange(QWidget* parent = nullptr);
+
+  protected:
+    void nextCheckState() override { setChecked(!isChecked()); }
 };
 
 }  // namespace launcher::ui

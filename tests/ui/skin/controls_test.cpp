@@ -108,6 +108,10 @@ TEST_F(ControlsTest, LoginExchangeTogglesBeforeTheControllerLooks) {
     app_.on_call = [&] { seen = exchange.isChecked(); };
     exchange.click();
     EXPECT_TRUE(seen);
+    // A plain check button keeps its Check on a click: only the login switch toggles.
+    auto& check = Make<TCheckImageButton>({P("Check", Bool(true))});
+    check.click();
+    EXPECT_TRUE(check.isChecked());
 }
 
 TEST_F(ControlsTest, OnlyAnAnimatedGifAnimates) {
