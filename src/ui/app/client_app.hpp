@@ -160,6 +160,10 @@ signals:
     update::PipelineSettings PackageSettings() const;
     UpdateRunContext ItemRunContext();
     void PackageRunClosed();
+    void OpenPackageRun(bool repair);
+    bool StartQueuedRepair();
+    // The start buttons follow the gate link, and stay off while a package run is open.
+    void ApplyStartEnabled();
     void TreeMouseDown(const QPoint& position);
     void ConnectNode(QTreeWidgetItem* node);
     bool RefuseStart();
@@ -177,6 +181,8 @@ signals:
     bool startup_started_ = false;
     bool at_check_ver_ = true;
     bool connect_pending_ = false;
+    bool login_buttons_enabled_ = false;  // as the gate link last asked
+    bool repair_queued_ = false;
     bool login_mode_ = false;
     gate::FrameSequence code_;  // FCode: the frame sequence digit of the whole process
     std::unique_ptr<gate::TMessageCoder> coder_;
