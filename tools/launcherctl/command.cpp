@@ -26,6 +26,9 @@ Args::Args(std::vector<std::string> words) {
                 i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0 && words[i + 1] != "-o";
             given_.push_back(word);
             options_[word.substr(2)] = has_value ? words[++i] : std::string();
+        } else if (word == "-h") {
+            given_.push_back("--help");
+            options_["help"] = std::string();
         } else if (word == "-o") {
             given_.push_back(word);
             options_["output"] = i + 1 < words.size() ? words[++i] : std::string();

@@ -74,6 +74,9 @@ TEST_F(LauncherctlCli, HelpShowsOneCommandsUsageAndVersionTheVersion) {
     } cases[] = {
         {"help pack", 0, {"usage: launcherctl pack --launcher BIN"}},
         {"pack --help", 0, {"usage: launcherctl pack --launcher BIN"}},
+        {"pack -h", 0, {"usage: launcherctl pack --launcher BIN"}},
+        {"skin -h", 0, {"launcherctl skin compile", "launcherctl skin decompile"}},
+        {"-h", 0, {"commands:", "  serve "}},
         {"help skin compile", 0, {"usage: launcherctl skin compile FORM.txt"}},
         {"skin --help", 0, {"launcherctl skin compile", "launcherctl skin decompile"}},
         {"help", 0, {"commands:", "  serve "}},
