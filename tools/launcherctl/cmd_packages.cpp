@@ -51,7 +51,7 @@ void WriteEmptyZip(const fs::path& file) {
 }
 
 int RunPublish(const Args& args) {
-    const fs::path folder = args.Positional(0, "package folder");
+    const fs::path folder = args.Positional(0, "DIR");
     if (!fs::is_directory(folder))
         throw UsageError(folder.string() + " is not a folder");
     const std::string version = args.RequireOption("version");

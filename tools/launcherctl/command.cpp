@@ -66,7 +66,7 @@ std::optional<std::string> Args::Option(const std::string& name) const {
 std::string Args::RequireOption(const std::string& name) const {
     auto value = Option(name);
     if (!value || value->empty())
-        throw UsageError("missing --" + name);
+        throw UsageError("missing " + (name == "output" ? std::string("-o") : "--" + name));
     return *value;
 }
 
