@@ -161,6 +161,7 @@ signals:
     UpdateRunContext ItemRunContext();
     void PackageRunClosed();
     void TreeMouseDown(const QPoint& position);
+    void PressStartButton();
     void ConnectNode(QTreeWidgetItem* node);
     bool RefuseStart();
     void LaunchGame();
