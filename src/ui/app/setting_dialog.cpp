@@ -52,8 +52,8 @@ TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidge
     layout->addWidget(cbbScreenSize_, 2, 1);
     layout->addWidget(buttons, 3, 0, 1, 2);
     setMinimumWidth(kMinimumWidth);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
+    setFixedSize(size());
 }
 
 void TFrmSetting::LoadConfig(const settings::SettingsValues& values) {

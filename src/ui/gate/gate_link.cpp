@@ -66,7 +66,7 @@ void TGateLink::ConnectToEntry(TServerItem& server, const gate::TServerConnectIn
                            FClientSocket.Address == entry.FIP && FClientSocket.Port == server.Port;
     // Another server behind the same gate keeps the connection only while its key, which codes
     // the connection's messages, is the same; the game must get the server picked either way.
-    if (same_gate && server.Key == current_.CurServerKey) {
+    if (same_gate && CodesAlike(server.Key)) {
         MakeCurrent(server, entry.FIP);
         SetServerId(server);
         host_.SetLoginButtonsEnabled(true);
@@ -166,6 +166,13 @@ void TGateLink::StartAttempt(TServerItem& server, const std::string& address) {
     if (!key_ok)
         host_.Print(TMessageType::mtError, QStringLiteral("服务器密钥无效"));
     SetServerId(server);
+}
+
+// Key texts are enciphered with a random start: only what they decipher to can be compared.
+// The coder takes `key` on the way; a server that codes otherwise is connected anew with it.
+bool TGateLink::CodesAlike(const std::string& key) {
+    const std::string before = host_.Coder().PassWord();
+    return SetServerKey(key) && host_.Coder().PassWord() == before;
 }
 
 bool TGateLink::SetServerKey(const std::string& key) {

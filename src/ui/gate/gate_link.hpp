@@ -77,6 +77,8 @@ class TGateLink : public QObject {
     // The steps every attempt shares once the address is known.
     void StartAttempt(catalogue::TServerItem& server, const std::string& address);
     bool SetServerKey(const std::string& key);
+    // Gives the coder the key text `key`; true when that left its password as it was.
+    bool CodesAlike(const std::string& key);
 
     void ClientSocketConnect();
     void ClientSocketDisconnect();

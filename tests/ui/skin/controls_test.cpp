@@ -78,6 +78,8 @@ TEST_F(ControlsTest, PictureButtonsAreReachedWithTabAndPressedWithSpaceOrEnter) 
     auto& first = Make<TuConfigButton>();
     auto& start = Make<TuStartBtton>();
     window_.show();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     first.setFocus();
     QTest::keyClick(&first, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &start);
