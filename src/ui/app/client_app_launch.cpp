@@ -18,6 +18,7 @@
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/gate/gate_link.hpp"
+#include "ui/update/down_manager.hpp"
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
@@ -43,7 +44,12 @@ void TuClientApp::CreateDesktopShortcut() {
                                   png.isEmpty() ? nullptr : &icon);
 }
 
+// The game never starts on a client whose packages are being written.
 void TuClientApp::StartGame() {
+    if (down_manager_->Running()) {
+        Print(TMessageType::mtWaringin, "客户端正在更新，请等待更新完成");
+        return;
+    }
     try {
         if (!RefuseStart())
             LaunchGame();
