@@ -1,5 +1,7 @@
 #include "core/app/controller_rules.hpp"
 
+#include <algorithm>
+
 namespace launcher::app {
 
 std::string BrowserFromCommand(std::string_view command_value) {
@@ -15,6 +17,19 @@ Point CentredOver(int owner_left, int owner_top, int owner_width, int owner_heig
     // C++ division truncates toward zero, as the placement rule asks.
     return {owner_left + (owner_width - dialog_width) / 2,
             owner_top + (owner_height - dialog_height) / 2};
+}
+
+Point KeptInside(Point at, int width, int height, const Area& area) {
+    const auto keep = [](int position, int size, int start, int room) {
+        return std::max(start, std::min(position, start + room - size));
+    };
+    return {keep(at.left, width, area.left, area.width),
+            keep(at.top, height, area.top, area.height)};
+}
+
+Point CentredInside(int width, int height, const Area& area) {
+    return KeptInside(CentredOver(area.left, area.top, area.width, area.height, width, height),
+                      width, height, area);
 }
 
 std::string TrueColorFailureMessage(long code) {

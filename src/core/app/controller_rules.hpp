@@ -22,6 +22,21 @@ struct Point {
 Point CentredOver(int owner_left, int owner_top, int owner_width, int owner_height,
                   int dialog_width, int dialog_height);
 
+// A rectangle of the screen (the part that windows may use).
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// `at` moved just enough that a window of `width` x `height` lies inside `area`; a window
+// larger than the area keeps its top-left corner (caption and close button) visible.
+Point KeptInside(Point at, int width, int height, const Area& area);
+
+// Where a window of `width` x `height` opens: centred in `area`, never beyond it.
+Point CentredInside(int width, int height, const Area& area);
+
 // The three-line message shown when the display cannot be switched to 32 bits per pixel.
 std::string TrueColorFailureMessage(long code);
 

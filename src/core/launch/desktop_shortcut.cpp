@@ -49,9 +49,20 @@ std::string QuoteExecArgument(std::string_view argument) {
     return out + "\"";
 }
 
+// The icon file beside the entry's other files; empty when it cannot be written.
+fs::path WriteIcon(const DesktopIcon& icon, std::string_view title) {
+    std::error_code error;
+    fs::create_directories(icon.folder, error);
+    const fs::path file = icon.folder / (std::string(title) + ".png");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << icon.png;
+    return out.flush() ? file : fs::path();
+}
+
 }  // namespace
 
-std::string DesktopEntryText(const fs::path& target, std::string_view title) {
+std::string DesktopEntryText(const fs::path& target, std::string_view title, const fs::path& icon) {
+    const std::string icon_line = icon.empty() ? "" : "Icon=" + EscapeValue(icon.string()) + "\n";
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
@@ -66,7 +77,8 @@ std::string DesktopEntryText(const fs::path& target, std::string_view title) {
            "Path=" +
            EscapeValue(target.parent_path().string()) +
            "\n"
-           "Terminal=false\n";
+           "Terminal=false\n" +
+           icon_line;
 }
 
 fs::path ShortcutTarget(const fs::path& named, const fs::path& client_copy,
@@ -80,7 +92,7 @@ fs::path ShortcutTarget(const fs::path& named, const fs::path& client_copy,
 }
 
 ShortcutResult CreateDesktopShortcut(const fs::path& desktop_folder, const fs::path& target,
-                                     std::string_view title) {
+                                     std::string_view title, const DesktopIcon* icon) {
     if (!IsPlainFileName(title))
         return ShortcutResult::kUnsafeName;
     const fs::path file = desktop_folder / (std::string(title) + ".desktop");
@@ -88,9 +100,10 @@ ShortcutResult CreateDesktopShortcut(const fs::path& desktop_folder, const fs::p
     if (fs::exists(fs::symlink_status(file, error)))
         return ShortcutResult::kExists;
     fs::create_directories(desktop_folder, error);
+    const fs::path icon_file = icon ? WriteIcon(*icon, title) : fs::path();
     {
         std::ofstream out(file, std::ios::binary);
-        out << DesktopEntryText(target, title);
+        out << DesktopEntryText(target, title, icon_file);
         if (!out.flush())
             return ShortcutResult::kFailed;
     }

@@ -40,6 +40,13 @@ fs::path ConfigFolder() {
     return HomeFolder() / ".config";
 }
 
+fs::path DataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && fs::path(data).is_absolute())
+        return data;
+    return HomeFolder() / ".local" / "share";
+}
+
 fs::path DesktopFolder() {
     std::ifstream file(ConfigFolder() / "user-dirs.dirs");
     std::optional<fs::path> desktop;

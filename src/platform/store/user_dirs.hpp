@@ -10,5 +10,7 @@ std::filesystem::path ConfigFolder();
 
 // XDG_DESKTOP_DIR of the user-dirs.dirs file in the configuration folder, else ~/Desktop.
 std::filesystem::path DesktopFolder();
+// XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+std::filesystem::path DataFolder();
 
 }  // namespace launcher::store

@@ -12,6 +12,7 @@
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
+#include "ui/app/window_focus.hpp"
 
 namespace launcher::ui {
 
@@ -108,6 +109,7 @@ void AccountDialog::done(int result) {
     if (!was_open)
         return;
     FormClose();
+    ReturnFocusTo(parentWidget());
     Diagnostics::Instance().Line(QString("dialog: %1 closed").arg(class_name_));
 }
 

@@ -36,8 +36,10 @@ AccountDialog* AccountDialogs::DialogOf(gate::AccountDialog dialog) const {
 
 void AccountDialogs::Apply(const gate::AccountAnswer& answer, QWidget* message_parent) {
     const auto show = [&] {
+        // Over the dialog it concerns while that is open, never hidden under it.
+        AccountDialog* dialog = DialogOf(answer.dialog);
         ShowMessage(
-            message_parent,
+            dialog && dialog->isVisible() ? dialog : message_parent,
             answer.icon == gate::AnswerIcon::kError ? BoxIcon::kError : BoxIcon::kInformation,
             Q(std::string(gate::kAccountAnswerCaption)), Q(answer.text));
     };

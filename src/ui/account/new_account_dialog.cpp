@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -90,7 +91,7 @@ QWidget* TFrmNewAccount::BuildPhonePage() {
 
 void TFrmNewAccount::Initializa(catalogue::TServerInfo* AServerInfo) {
     FServerInfo = AServerInfo;
-    sbOK->setEnabled(true);
+    sbOK->setEnabled(!request_running_);
     BtnCancel->setEnabled(true);
 }
 
@@ -102,13 +103,17 @@ void TFrmNewAccount::showEvent(QShowEvent* event) {
     // The telephone registration has no service behind it.
     RegPage->setTabVisible(1, false);
     RegPage->setCurrentIndex(0);
+    if (!event->spontaneous())
+        ++opening_;
     AccountDialog::showEvent(event);
 }
 
+// Every field is emptied, the identity number too: a shared computer must not show the last
+// player's entries.
 void TFrmNewAccount::FormClose() {
-    for (QLineEdit* edit : {edID, edPwd, edPwd1, edName, edQ1, edA1})
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
         edit->clear();
-    sbOK->setEnabled(true);
+    sbOK->setEnabled(!request_running_);
     BtnCancel->setEnabled(true);
 }
 
@@ -122,8 +127,13 @@ void TFrmNewAccount::RegisterAccount() {
         Refuse(*refusal);
         return;
     }
-    // One click sends one request: the button stays disabled until the reply is handled.
+    // One request at a time, even across a closing and reopening: the button stays disabled
+    // until the reply is handled.
+    if (request_running_)
+        return;
+    request_running_ = true;
     sbOK->setEnabled(false);
+    const std::uint64_t opening = opening_;
     emit RegistrationStarted(edID->text());
     const account::RegistrationInput input{Typed(edID), Typed(edPwd), Typed(edQ1), Typed(edA1),
                                            promote_id_};
@@ -135,15 +145,21 @@ void TFrmNewAccount::RegisterAccount() {
                 return account::RegistrationFailureMessage(error.what());
             }
         });
+    request_running_ = false;
     if (reply)
-        ApplyReply(*reply);
+        ApplyReply(*reply, opening == opening_ && isVisible());
     sbOK->setEnabled(true);
 }
 
-void TFrmNewAccount::ApplyReply(const account::RegistrationMessage& reply) {
+// A reply that comes after its dialog was closed is still told, but leaves alone the entries
+// of a dialog opened since.
+void TFrmNewAccount::ApplyReply(const account::RegistrationMessage& reply, bool same_opening) {
     const BoxIcon icon =
         reply.icon == account::MessageIcon::kError ? BoxIcon::kError : BoxIcon::kInformation;
-    ShowMessage(this, icon, Q(std::string(account::kRegistrationCaption)), Q(reply.text));
+    ShowMessage(isVisible() ? this : parentWidget(), icon,
+                Q(std::string(account::kRegistrationCaption)), Q(reply.text));
+    if (!same_opening)
+        return;
     if (reply.follow_up == account::DialogFollowUp::kFocusAccount)
         edID->setFocus();
     else if (reply.follow_up == account::DialogFollowUp::kClose)

@@ -3,6 +3,7 @@
 // windows and does not block the launcher window.
 
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -45,10 +46,12 @@ class TFrmNewAccount : public AccountDialog {
     QWidget* BuildPhonePage();
     void sbOKClick();
     void RegisterAccount();
-    void ApplyReply(const account::RegistrationMessage& reply);
+    void ApplyReply(const account::RegistrationMessage& reply, bool same_opening);
 
     RegisterCall register_call_;
     std::int32_t promote_id_;
+    bool request_running_ = false;
+    std::uint64_t opening_ = 0;  // counts the openings, to tell a reply for an earlier one
     catalogue::TServerInfo* FServerInfo = nullptr;  // the catalogue it was opened with
     QTabWidget* RegPage = nullptr;
     QLineEdit* edID = nullptr;

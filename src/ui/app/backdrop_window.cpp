@@ -4,9 +4,10 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 
 #include "ui/app/client_app.hpp"
+#include "ui/app/screen_area.hpp"
+#include "ui/app/window_focus.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
@@ -40,9 +41,7 @@ TSplashForm_Login_VeskM2::TSplashForm_Login_VeskM2(const QString& title, TuClien
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(714, 344);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
@@ -131,9 +130,21 @@ void TSplashForm_Login_VeskM2::ComeToFront() {
         Restore(main_form_);
     Raise(this);
     BringLauncherToFront();
-    // The backdrop never takes the focus; the launcher window does.
-    if (main_form_)
-        main_form_->activateWindow();
+    FocusLauncher();
+}
+
+// The backdrop never takes the focus; the launcher window does, on its account field until the
+// player has focused another field.
+void TSplashForm_Login_VeskM2::FocusLauncher() {
+    if (!main_form_ || !main_form_->isVisible())
+        return;
+    if (!main_form_->focusWidget()) {
+        if (auto* account = main_form_->findChild<TuIDEdit*>(); account && account->isVisible())
+            account->setFocus();
+        else
+            main_form_->setFocus();
+    }
+    ReturnFocusTo(main_form_);
 }
 
 // Restored from its taskbar entry, the backdrop brings the launcher window back with it (the
@@ -165,6 +176,7 @@ void TSplashForm_Login_VeskM2::showEvent(QShowEvent* event) {
         if (main_form_ && isVisible()) {
             main_form_->show();
             AlginMainForm();
+            FocusLauncher();
         }
     });
 }

@@ -34,6 +34,8 @@ public:
     void BringLauncherToFront();
     // A second start asked for the launcher: shown, no longer minimised, in front.
     void ComeToFront();
+    // Gives the keyboard focus to the launcher window (its account field at first).
+    void FocusLauncher();
     // Takes the launcher window's position and size and repaints (after a drag of that window).
     void FollowMainForm();
     // Draws the launcher window's images tagged for the backdrop, at their places.

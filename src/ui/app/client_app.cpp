@@ -14,7 +14,9 @@
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
+#include "ui/app/screen_area.hpp"
 #include "ui/app/setting_dialog.hpp"
+#include "ui/app/window_focus.hpp"
 #include "ui/gate/gate_link.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
@@ -91,7 +93,13 @@ void TuClientApp::SetMainForm(TMainForm* form) {
         // Choosing a server with the arrow keys connects as a click on it does.
         connect(tree_view_, &TuTreeView::KeySelected, this, &TuClientApp::ConnectNode);
         tree_view_->SetSelectionGuard([this] { return !at_check_ver_; });
+        connect(tree_view_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+            if (TuTreeView::ServerOf(node))
+                PressStartButton();
+        });
     }
+    if (edit_pw_)
+        connect(edit_pw_, &QLineEdit::returnPressed, this, &TuClientApp::PressStartButton);
     for (auto* combo : form->findChildren<TuResolutionCombobox*>()) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
             settings::ResolutionComboboxChange(settings_, index,
@@ -198,6 +206,15 @@ void TuClientApp::SetLoginButtonsEnabled(bool enabled) {
         button->setEnabled(enabled);
 }
 
+// Enter in the password field and a double-click on a server do what the start button does,
+// and only when it may be pressed.
+void TuClientApp::PressStartButton() {
+    if (!main_form_)
+        return;
+    if (auto* start = main_form_->findChild<TuStartBtton*>(); start && start->isEnabled())
+        start->click();
+}
+
 void TuClientApp::ApplyStartEnabled() {
     if (!main_form_)
         return;
@@ -279,8 +296,10 @@ void TuClientApp::CentreDialog(QWidget* dialog) const {
     if (!main_form_)
         return;
     const QRect owner = main_form_->geometry();
-    const app::Point at = app::CentredOver(owner.left(), owner.top(), owner.width(), owner.height(),
-                                           dialog->width(), dialog->height());
+    const app::Point at =
+        app::KeptInside(app::CentredOver(owner.left(), owner.top(), owner.width(), owner.height(),
+                                         dialog->width(), dialog->height()),
+                        dialog->width(), dialog->height(), AvailableScreenArea());
     dialog->move(at.left, at.top);
 }
 
@@ -294,6 +313,7 @@ void TuClientApp::ShowGameSetting() {
         setting_dialog_->TakeChoices(settings_);
         SaveSettings();
     }
+    ReturnFocusTo(main_form_);
 }
 
 void TuClientApp::OpenURL(const QString& address) {

@@ -166,6 +166,7 @@ signals:
     // The start buttons follow the gate link, and stay off while a package run is open.
     void ApplyStartEnabled();
     void TreeMouseDown(const QPoint& position);
+    void PressStartButton();
     void ConnectNode(QTreeWidgetItem* node);
     bool RefuseStart();
     void LaunchGame();

@@ -1,4 +1,6 @@
 // TuClientApp: the game client folder, the desktop shortcut and the game start.
+#include <QApplication>
+#include <QBuffer>
 #include <exception>
 
 #include "core/launch/client_location.hpp"
@@ -32,7 +34,14 @@ void TuClientApp::CreateDesktopShortcut() {
     const std::string name = launch::LauncherFileName(exe_info_.sAppName);
     const std::filesystem::path target = launch::ShortcutTarget(
         location_.Launcher.FilePath / name, location_.MirPath / name, environment_.executable);
-    launch::CreateDesktopShortcut(store::DesktopFolder(), target, exe_info_.sAppName);
+    // The window's icon (the skin's or the built-in one) goes with the shortcut.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QApplication::windowIcon().pixmap(128).save(&buffer, "PNG");
+    const launch::DesktopIcon icon{store::DataFolder() / "icons", png.toStdString()};
+    launch::CreateDesktopShortcut(store::DesktopFolder(), target, exe_info_.sAppName,
+                                  png.isEmpty() ? nullptr : &icon);
 }
 
 // The game never starts on a client whose packages are being written.

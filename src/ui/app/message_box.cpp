@@ -1,9 +1,11 @@
 #include "ui/app/message_box.hpp"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "ui/app/diagnostics.hpp"
+#include "ui/app/window_focus.hpp"
 
 namespace launcher::ui {
 
@@ -46,9 +48,20 @@ QString IconName(BoxIcon icon) {
     return "none";
 }
 
+// A window kept above the others (the new-account dialog) would cover a box that is not.
+bool AWindowStaysOnTop() {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    }
+    return false;
+}
+
 bool ExecBox(const MessageBoxRequest& request) {
     QMessageBox box(QtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.parent);
+    if (AWindowStaysOnTop())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // The window system's own button words would be English on many desktops.
     if (request.yes_no) {
         box.addButton(QMessageBox::Yes)->setText("是");
@@ -57,6 +70,7 @@ bool ExecBox(const MessageBoxRequest& request) {
         box.addButton(QMessageBox::Ok)->setText("确定");
     }
     const int answer = box.exec();
+    ReturnFocusTo(request.parent);
     return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 

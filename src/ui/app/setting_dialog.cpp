@@ -18,7 +18,10 @@ constexpr int kMinimumWidth = 280;
 }  // namespace
 
 TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidget* parent)
-    : QDialog(parent, Qt::Tool), size_list_(settings::DisplayModeList(modes)) {
+    // A tool window of fixed size with a close button only: nothing to maximise.
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      size_list_(settings::DisplayModeList(modes)) {
     setObjectName("FrmSetting");
     setWindowTitle("游戏设置");
     chkMainI_ = new QCheckBox("经典界面", this);
@@ -50,6 +53,7 @@ TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidge
     layout->addWidget(buttons, 3, 0, 1, 2);
     setMinimumWidth(kMinimumWidth);
     adjustSize();
+    setFixedSize(size());
 }
 
 void TFrmSetting::LoadConfig(const settings::SettingsValues& values) {

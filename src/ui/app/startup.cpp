@@ -22,10 +22,11 @@
 #include "ui/app/damaged_launcher.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/instance_activation.hpp"
-#include "ui/app/qt_translations.hpp"
 #include "ui/app/message_box.hpp"
+#include "ui/app/qt_translations.hpp"
 #include "ui/app/quit_signals.hpp"
 #include "ui/app/setting_dialog.hpp"
+#include "ui/app/taskbar_entry.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
@@ -162,6 +163,10 @@ int RunLauncher(int argc, char** argv) {
                      [] { Diagnostics::Instance().Event("window painted"); });
     const SkinOutcome skin =
         form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);
+    // One taskbar entry, the backdrop's, with the skin's icon or the built-in one.
+    QApplication::setWindowIcon(form.testAttribute(Qt::WA_SetWindowIcon) ? form.windowIcon()
+                                                                         : BuiltInIcon());
+    KeepOffTaskbar(form);
     form.SetBackdrop(&backdrop);
     backdrop.SetTrueColor(true_color);
     backdrop.SetMainForm(&form);

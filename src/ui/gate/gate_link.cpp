@@ -62,8 +62,13 @@ void TGateLink::ConnectServer(TServerItem* server) {
 void TGateLink::ConnectToEntry(TServerItem& server, const gate::TServerConnectInfo& entry) {
     // Compared with the item's port, not the entry's: servers that share a host keep one entry
     // with the first one's port, and must still each be reachable.
-    if (FConnected && !FClientSocket.Address.empty() && FClientSocket.Address == entry.FIP &&
-        FClientSocket.Port == server.Port) {
+    const bool same_gate = FConnected && !FClientSocket.Address.empty() &&
+                           FClientSocket.Address == entry.FIP && FClientSocket.Port == server.Port;
+    // Another server behind the same gate keeps the connection only while its key, which codes
+    // the connection's messages, is the same; the game must get the server picked either way.
+    if (same_gate && CodesAlike(server.Key)) {
+        MakeCurrent(server, entry.FIP);
+        SetServerId(server);
         host_.SetLoginButtonsEnabled(true);
         return;
     }
@@ -128,14 +133,27 @@ bool TGateLink::UsableOrWarn(const TServerItem* server) {
     return false;
 }
 
-void TGateLink::StartAttempt(TServerItem& server, const std::string& address) {
+bool TGateLink::MakeCurrent(TServerItem& server, const std::string& address) {
     server.Active = true;
     current_.CurServerName = server.DisplayName;
     current_.CurServerKey = server.Key;
     const bool key_ok = SetServerKey(server.Key);
     current_.CurServerIP = address;
     current_.CurServerPort = server.Port;
+    return key_ok;
+}
 
+void TGateLink::SetServerId(const TServerItem& server) {
+    if (const auto id = gate::ParseSrvid(server.Srvid)) {
+        host_.SetCurServerID(*id);
+    } else {
+        host_.Print(TMessageType::mtError,
+                    QStringLiteral("服务器编号无效：%1").arg(QString::fromStdString(server.Srvid)));
+    }
+}
+
+void TGateLink::StartAttempt(TServerItem& server, const std::string& address) {
+    const bool key_ok = MakeCurrent(server, address);
     FTryConnecting = true;
     FConnected = false;
     FClientSocket.Close();  // an established connection reports its disconnect here
@@ -147,12 +165,14 @@ void TGateLink::StartAttempt(TServerItem& server, const std::string& address) {
 
     if (!key_ok)
         host_.Print(TMessageType::mtError, QStringLiteral("服务器密钥无效"));
-    if (const auto id = gate::ParseSrvid(server.Srvid)) {
-        host_.SetCurServerID(*id);
-    } else {
-        host_.Print(TMessageType::mtError,
-                    QStringLiteral("服务器编号无效：%1").arg(QString::fromStdString(server.Srvid)));
-    }
+    SetServerId(server);
+}
+
+// Key texts are enciphered with a random start: only what they decipher to can be compared.
+// The coder takes `key` on the way; a server that codes otherwise is connected anew with it.
+bool TGateLink::CodesAlike(const std::string& key) {
+    const std::string before = host_.Coder().PassWord();
+    return SetServerKey(key) && host_.Coder().PassWord() == before;
 }
 
 bool TGateLink::SetServerKey(const std::string& key) {

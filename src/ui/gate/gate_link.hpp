@@ -35,8 +35,9 @@ class TGateLink : public QObject {
     ~TGateLink() override;
 
     // The server of the tree node chosen; nothing for a node that holds no server (a group
-    // heading), which is warned about. Reuses the cached address of the host, and does
-    // nothing but re-enable the buttons when already connected to it.
+    // heading), which is warned about. Reuses the cached address of the host; when already
+    // connected to that gate with the same key it only makes the server current and re-enables
+    // the buttons.
     void ConnectServer(catalogue::TServerItem* server);
     // The server combo box's choice; ignored while the launcher checks its own version.
     void ServerComboboxChange(catalogue::TServerItem* selected, bool at_check_ver);
@@ -70,9 +71,14 @@ class TGateLink : public QObject {
     void LookUp(const std::string& host, LookupAnswer answer);
     void ConnectToEntry(catalogue::TServerItem& server, const gate::TServerConnectInfo& entry);
     bool UsableOrWarn(const catalogue::TServerItem* server);
+    // Sets the current-server values and the coder key from `server`; false when its key is bad.
+    bool MakeCurrent(catalogue::TServerItem& server, const std::string& address);
+    void SetServerId(const catalogue::TServerItem& server);
     // The steps every attempt shares once the address is known.
     void StartAttempt(catalogue::TServerItem& server, const std::string& address);
     bool SetServerKey(const std::string& key);
+    // Gives the coder the key text `key`; true when that left its password as it was.
+    bool CodesAlike(const std::string& key);
 
     void ClientSocketConnect();
     void ClientSocketDisconnect();

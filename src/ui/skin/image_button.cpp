@@ -1,6 +1,7 @@
 #include "ui/skin/image_button.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <exception>
@@ -49,6 +50,25 @@ void RunGuarded(QWidget& button, bool guard, const std::function<void(IuApplicat
 TuImageButton::TuImageButton(QWidget* parent) : QAbstractButton(parent) {
     resize(75, 25);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);  // reached with Tab on every style
+}
+
+// Space presses a button on its own; Enter does what players expect of it too.
+void TuImageButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter)
+        return QAbstractButton::keyPressEvent(event);
+    if (!event->isAutoRepeat())
+        click();
+}
+
+void TuImageButton::PaintFocus(QPainter& painter) const {
+    if (!hasFocus())
+        return;
+    painter.setOpacity(1.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
 bool TuImageButton::SetPublished(std::string_view name, const skin::Value& value,
@@ -85,8 +105,10 @@ void TuImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPixmap& picture = CurrentPicture();
-    if (picture.isNull())
-        return PaintPlain(painter);
+    if (picture.isNull()) {
+        PaintPlain(painter);
+        return PaintFocus(painter);
+    }
     // A disabled button without a picture of its own is shown faded.
     if (!isEnabled() && disabled_.isNull())
         painter.setOpacity(0.45);
@@ -95,6 +117,7 @@ void TuImageButton::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+    PaintFocus(painter);
 }
 
 void TuImageButton::PaintPlain(QPainter& painter) const {

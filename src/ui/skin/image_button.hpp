@@ -24,9 +24,12 @@ class TuImageButton : public QAbstractButton, public SkinPublished {
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The picture for the current state, falling back to the normal one.
     virtual const QPixmap& CurrentPicture() const;
     void PaintPlain(QPainter& painter) const;
+    // A dotted frame while the button has the keyboard focus.
+    void PaintFocus(QPainter& painter) const;
 
     QPixmap normal_;
     QPixmap hot_;

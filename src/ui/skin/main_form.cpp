@@ -4,13 +4,13 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <exception>
 
 #include "core/config/file_bytes.hpp"
 #include "core/skin/skin_block.hpp"
 #include "ui/app/backdrop_window.hpp"
+#include "ui/app/screen_area.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/default_layout.hpp"
 
@@ -134,8 +134,7 @@ void TMainForm::BindControls(bool true_color) {
 }
 
 void TMainForm::CentreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ui::CentreOnScreen(*this);
 }
 
 // Bare see-through parts pass the mouse to the backdrop beneath, as a colour key does, and
@@ -237,6 +236,12 @@ bool TMainForm::SetPublished(std::string_view name, const skin::Value& value,
             return false;
         setWindowFlag(Qt::FramelessWindowHint, *style == "bsNone");
         return true;
+    }
+    if (name == "Icon.Data" || name == "Icon") {
+        const std::optional<QIcon> icon = SkinIcon(value);
+        if (icon)
+            setWindowIcon(*icon);
+        return icon.has_value();
     }
     if (name == "EmbeddedFiles")
         return value.kind == skin::ValueKind::vaCollection;

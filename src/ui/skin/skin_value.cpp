@@ -202,6 +202,21 @@ QPixmap DecodePicture(const QByteArray& bytes) {
     return picture;
 }
 
+std::optional<QIcon> SkinIcon(const skin::Value& value) {
+    if (value.kind != skin::ValueKind::vaBinary)
+        return std::nullopt;
+    static const QByteArray kIconFileStart("\0\0\1\0", 4);
+    QPixmap picture;
+    const QByteArray bytes = AsByteArray(value.binary);
+    if (bytes.startsWith(kIconFileStart))
+        picture.loadFromData(bytes, "ICO");
+    else if (const std::optional<QByteArray> image = SkinImageBytes(value))
+        picture = DecodePicture(*image);
+    if (picture.isNull())
+        return std::nullopt;
+    return QIcon(picture);
+}
+
 bool IsGif(const QByteArray& bytes) {
     return FormatOf(bytes) == skin::ImageFormat::Gif;
 }

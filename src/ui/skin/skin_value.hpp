@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCursor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <optional>
@@ -38,6 +39,9 @@ std::optional<QByteArray> SkinImageBytes(const skin::Value& value);
 // Null when they hold no picture.
 QPixmap DecodePicture(const QByteArray& bytes);
 bool IsGif(const QByteArray& bytes);
+// A window icon property: the bytes of an icon file, or a picture as SkinImageBytes reads it.
+// Nothing when they hold no picture.
+std::optional<QIcon> SkinIcon(const skin::Value& value);
 
 // crHandPoint and the other cursor names.
 std::optional<Qt::CursorShape> SkinCursor(const skin::Value& value);

@@ -25,6 +25,29 @@ TEST(ControllerRules, CentredOverTruncatesTowardZero) {
     EXPECT_EQ(CentredOver(0, 0, 100, 100, 103, 100).left, -1);
 }
 
+TEST(ControllerRules, WindowsOpenInsideTheScreen) {
+    const Area screen{0, 0, 800, 600};
+    const struct {
+        int width, height;
+        Area area;
+        int left, top;
+    } cases[] = {
+        {714, 344, screen, 43, 128},                 // fits: centred
+        {867, 461, screen, 0, 69},                   // too wide: left edge on screen
+        {1734, 922, screen, 0, 0},                   // larger both ways: top-left visible
+        {867, 461, {1920, 24, 800, 576}, 1920, 81},  // second screen, a panel on top
+    };
+    for (const auto& c : cases) {
+        const Point at = CentredInside(c.width, c.height, c.area);
+        EXPECT_EQ(at.left, c.left) << c.width << "x" << c.height;
+        EXPECT_EQ(at.top, c.top) << c.width << "x" << c.height;
+    }
+    // A dialog centred over a window near the edge is pulled back inside.
+    const Point dialog = KeptInside({700, -20}, 300, 200, screen);
+    EXPECT_EQ(dialog.left, 500);
+    EXPECT_EQ(dialog.top, 0);
+}
+
 TEST(ControllerRules, Messages) {
     EXPECT_EQ(TrueColorFailureMessage(-2),
               "由于您的显示器颜色位数被非法篡改,且尝试修正失败,游戏无法开启\r\n"

@@ -234,6 +234,19 @@ TEST(DesktopShortcut, CreatedOnceAndNeverReplaced) {
     fs::remove_all(desktop);
 }
 
+TEST(DesktopShortcut, CarriesTheLauncherIcon) {
+    const fs::path dir = fs::path(testing::TempDir()) / "shortcut_icon";
+    fs::remove_all(dir);
+    const DesktopIcon icon{dir / "icons", "\x89PNG picture"};
+    EXPECT_EQ(CreateDesktopShortcut(dir / "desktop", "/opt/Login.exe", "传奇", &icon),
+              ShortcutResult::kCreated);
+    const std::string entry = ContentVersions::Read(dir / "desktop" / "传奇.desktop");
+    EXPECT_NE(entry.find("Icon=" + (dir / "icons" / "传奇.png").string() + "\n"), std::string::npos)
+        << entry;
+    EXPECT_EQ(ContentVersions::Read(dir / "icons" / "传奇.png"), "\x89PNG picture");
+    fs::remove_all(dir);
+}
+
 TEST(DesktopShortcut, TargetIsALauncherFileThatExists) {
     const fs::path dir = fs::path(testing::TempDir()) / "shortcut_target";
     fs::remove_all(dir);

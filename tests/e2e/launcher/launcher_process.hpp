@@ -96,6 +96,7 @@ inline QProcessEnvironment LauncherEnvironment(const QString& folder) {
     QDir(folder).mkpath("home/Desktop");
     environment.insert("HOME", folder + "/home");
     environment.insert("XDG_CONFIG_HOME", folder + "/home/.config");
+    environment.insert("XDG_DATA_HOME", folder + "/home/.local/share");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", folder + "/runtime");
     environment.insert("TMPDIR", folder + "/tmp");

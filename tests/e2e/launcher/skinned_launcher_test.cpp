@@ -100,7 +100,8 @@ TEST_F(SkinnedLauncher, AnUnreadableSkinFallsBackToTheBuiltInWindowAndSaysSo) {
     EXPECT_FALSE(run.WaitForLine("status 1: 登陆器皮肤无法读取，已使用默认界面").isEmpty())
         << run.StandardError().toStdString();
     EXPECT_FALSE(run.WaitForLine("tree server: 比奇-新服 (selected)").isEmpty());
-    EXPECT_TRUE(run.Lines().contains("window: -34,169 867x461 screen 800x800"))
+    // Wider than the screen: its left edge (and the close button there) stays on screen.
+    EXPECT_TRUE(run.Lines().contains("window: 0,169 867x461 screen 800x800"))
         << run.Lines().join('\n').toStdString();
     run.Terminate();
     EXPECT_EQ(run.WaitForExit(), 0);

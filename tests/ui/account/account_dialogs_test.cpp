@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "presenter_capture.hpp"
 
@@ -144,7 +148,7 @@ TEST_F(AccountDialogsTest, OpeningFocusesTheAccountFieldAndHidesThePhonePage) {
     EXPECT_EQ(pages->currentIndex(), 0);
 }
 
-TEST_F(AccountDialogsTest, ClosingClearsTheFieldsButKeepsTheIdentityNumber) {
+TEST_F(AccountDialogsTest, ClosingTheNewAccountDialogClearsEveryField) {
     TFrmNewAccount* account = dialogs_.FrmNewAccount();
     account->show();
     Fill(account, {{"edID", "player01"},
@@ -155,9 +159,8 @@ TEST_F(AccountDialogsTest, ClosingClearsTheFieldsButKeepsTheIdentityNumber) {
                    {"edA1", "a"}});
     account->ConfirmButton()->setEnabled(false);
     account->close();
-    for (const char* name : {"edID", "edPwd", "edPwd1", "edName", "edQ1", "edA1"})
+    for (const char* name : {"edID", "edPwd", "edPwd1", "edName", "EditNo", "edQ1", "edA1"})
         EXPECT_TRUE(Edit(account, name)->text().isEmpty()) << name;
-    EXPECT_EQ(Edit(account, "EditNo")->text(), "110101199001011234");
     EXPECT_TRUE(account->ConfirmButton()->isEnabled());
 
     TFrmPhoneRegAccount* phone = dialogs_.FrmPhoneRegAccount();
@@ -229,6 +232,45 @@ TEST_F(AccountDialogsTest, RegistrationSendsAsTypedWithTheButtonDisabledUntilThe
     EXPECT_EQ(sent_[0].answer, "");
     EXPECT_EQ(sent_[0].promote_id, 42);
     EXPECT_EQ(new_account, " player01 ");
+}
+
+// The player closes and reopens the dialog while a registration is under way: no second request
+// can start, and the late reply is told without closing the new opening or touching its fields.
+TEST(NewAccountDialog, ReopenedWhileARequestRunsSendsNoSecondAndTheLateReplyLeavesItOpen) {
+    std::atomic<int> requests{0};
+    std::atomic<bool> release{false};
+    TFrmNewAccount dialog(
+        [&](const account::RegistrationInput&) -> std::optional<account::RegistrationMessage> {
+            ++requests;
+            for (int i = 0; i < 500 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return account::RegistrationMessage{"注册成功。", account::MessageIcon::kInformation,
+                                                account::DialogFollowUp::kClose};
+        },
+        0);
+    testing::PresenterCapture boxes;
+    bool second_click_possible = true;
+    QTimer::singleShot(0, [&] {
+        dialog.close();
+        dialog.Initializa(nullptr);
+        dialog.show();
+        second_click_possible = dialog.ConfirmButton()->isEnabled();
+        dialog.findChild<QLineEdit*>("edID")->setText("player02");
+        dialog.ConfirmButton()->click();
+        release = true;
+    });
+    dialog.show();
+    dialog.findChild<QLineEdit*>("edID")->setText("player01");
+    for (const char* name : {"edPwd", "edPwd1"})
+        dialog.findChild<QLineEdit*>(name)->setText("secret1");
+    dialog.ConfirmButton()->click();
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(second_click_possible);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "注册成功。");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("edID")->text(), "player02");
+    EXPECT_TRUE(dialog.ConfirmButton()->isEnabled());
 }
 
 TEST_F(AccountDialogsTest, ChangePasswordSubmitDisablesUntilReopened) {

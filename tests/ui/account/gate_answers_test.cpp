@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include "core/gate/account_answers.hpp"
 #include "presenter_capture.hpp"
@@ -35,9 +37,11 @@ TEST(GateAnswers, CloseOrEnableTheDialogConcernedInTheirOrder) {
     AccountDialog* seen = nullptr;
     bool open_while_shown = false;
     bool enabled_while_shown = false;
-    boxes.on_show = [&](const MessageBoxRequest&) {
+    bool above_the_open_dialog = false;
+    boxes.on_show = [&](const MessageBoxRequest& request) {
         open_while_shown = seen->isVisible();
         enabled_while_shown = seen->ConfirmButton()->isEnabled();
+        above_the_open_dialog = request.parent == seen;
     };
     const struct {
         std::uint16_t ident;
@@ -71,11 +75,29 @@ TEST(GateAnswers, CloseOrEnableTheDialogConcernedInTheirOrder) {
         EXPECT_EQ(MessageTraceLine(boxes.shown[0]),
                   QString("message: ") + QString::fromUtf8(c.icon_caption_text));
         EXPECT_EQ(open_while_shown, c.open_while_shown) << c.ident << "/" << c.recog;
+        EXPECT_EQ(above_the_open_dialog, c.open_while_shown) << c.ident << "/" << c.recog;
         EXPECT_EQ(enabled_while_shown, c.enabled_while_shown) << c.ident << "/" << c.recog;
         EXPECT_EQ(c.dialog->isVisible(), c.open_after) << c.ident << "/" << c.recog;
         EXPECT_EQ(c.dialog->ConfirmButton()->isEnabled(), c.enabled_after) << c.ident;
         c.dialog->close();
     }
+}
+
+// The new-account dialog stays above other windows: a box shown meanwhile must too.
+TEST(GateAnswers, BoxesStayAboveADialogThatStaysOnTop) {
+    NoOperations operations;
+    AccountDialogs dialogs(nullptr, operations, {}, 0);
+    dialogs.FrmNewAccount()->show();
+    bool on_top = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            on_top = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->close();
+        }
+    });
+    ShowMessage(nullptr, BoxIcon::kInformation, "提示信息", "测试");
+    EXPECT_TRUE(on_top);
+    dialogs.FrmNewAccount()->close();
 }
 
 TEST(GateAnswers, AnAnswerForAClosedDialogStillShowsItsMessage) {

@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "ui/app/client_app_fixture.hpp"
+#include "ui/app/message_box.hpp"
 #include "ui/app/qt_translations.hpp"
 #include "ui/app/setting_dialog.hpp"
 
@@ -84,6 +85,31 @@ TEST_F(ClientAppTest, SettingDialogShowsCentredAndWideEnoughForItsCaption) {
     EXPECT_LE((shown.center() - form_.geometry().center()).manhattanLength(), 2)
         << "dialog at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
         << shown.height();
+}
+
+TEST_F(ClientAppTest, EnterInThePasswordAndADoubleClickedServerPressStartWhenItIsEnabled) {
+    auto* password = new TuPWEdit(&form_);
+    auto controller = MakeController(testing::DemoRecord("t14", "local"));
+    // The start is refused (no server was connected): its box is answered at once.
+    SetMessagePresenter([](const MessageBoxRequest&) { return true; });
+    auto* start = form_.findChild<TuStartBtton*>();
+    QSignalSpy pressed(start, &QAbstractButton::clicked);
+    auto* group = new QTreeWidgetItem(&Tree(), QStringList{"电信区"});
+    auto* node = new QTreeWidgetItem(group, QStringList{"一区"});
+    catalogue::TServerItem server;
+    TuTreeView::SetServer(node, &server);
+    const auto press_all = [&] {
+        QTest::keyClick(password, Qt::Key_Return);
+        emit Tree().itemDoubleClicked(node, 0);
+        emit Tree().itemDoubleClicked(group, 0);  // a group heading starts nothing
+    };
+    start->setEnabled(false);
+    press_all();
+    EXPECT_EQ(pressed.size(), 0);
+    start->setEnabled(true);
+    press_all();
+    EXPECT_EQ(pressed.size(), 2);
+    SetMessagePresenter({});
 }
 
 TEST(DisplayModes, ComeFromTheSourceElseTheStandardSizesThatFit) {

@@ -1,8 +1,10 @@
 // The launcher's two windows as the window manager and a second start see them.
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include <QWindow>
 
 #include "support/configured_launcher.hpp"
+#include "ui/account/account_dialogs.hpp"
 #include "ui/app/backdrop_window.hpp"
 #include "ui/app/client_app.hpp"
 #include "ui/skin/controls.hpp"
@@ -103,6 +106,42 @@ TEST_F(LauncherWindowsTest, EndingTheEventLoopClosesWithoutAQuestion) {
     });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(backdrop.isVisible() || form.isVisible());
+}
+
+// Typing goes to the launcher: its account field at start, the window again after a dialog and
+// after a second start.
+TEST_F(LauncherWindowsTest, TheLauncherWindowHasTheKeyboardFocus) {
+    auto* account = new TuIDEdit(&form_);
+    backdrop_.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == account; }));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    backdrop_.ComeToFront();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == account; }));
+
+    controller_->ShowNewAccount();
+    AccountDialog* dialog = controller_->Dialogs()->FrmNewAccount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+    dialog->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form_; }));
+    EXPECT_EQ(QApplication::focusWidget(), account);
+}
+
+TEST_F(LauncherWindowsTest, WindowsOpenInsideTheAvailableScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TSplashForm_Login_VeskM2 backdrop("窗口标题", nullptr);
+    TMainForm form(&backdrop);
+    form.LoadFromSkinData(SkinSource{}, true, "窗口标题");  // no skin: the built-in layout
+    for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&backdrop)}) {
+        const QRect at = window->geometry();
+        EXPECT_GE(at.left(), screen.left()) << window->objectName().toStdString();
+        EXPECT_GE(at.top(), screen.top()) << window->objectName().toStdString();
+        if (at.width() <= screen.width())
+            EXPECT_LE(at.right(), screen.right()) << window->objectName().toStdString();
+    }
 }
 
 TEST_F(LauncherWindowsTest, TaskbarEntryAndSecondStartRestoreMinimisedWindows) {

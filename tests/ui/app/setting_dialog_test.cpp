@@ -42,5 +42,12 @@ TEST(SettingDialog, LoadsAndTakesBackTheChoices) {
     EXPECT_EQ(values.new_interface, 0);  // the classic interface box stays checked
 }
 
+TEST(SettingDialog, HasAFixedSizeAndNothingToMaximise) {
+    TFrmSetting dialog({{1024, 768}});
+    dialog.show();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 }  // namespace
 }  // namespace launcher::ui

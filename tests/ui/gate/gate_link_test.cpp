@@ -93,6 +93,37 @@ TEST_F(GateLinkTest, TreeShortcutForTheConnectedGateButComboReconnects) {
     EXPECT_EQ(gate.Accepted(), 2);
 }
 
+// Two servers behind one gate: the game must get the one picked last. The same key keeps the
+// connection; another key reconnects, since it codes the connection's messages.
+TEST_F(GateLinkTest, AnotherServerOnTheConnectedGateBecomesCurrent) {
+    LocalGate gate;
+    auto first = Server("127.0.0.1", gate.Port(), "1");
+    auto second = Server("127.0.0.1", gate.Port(), "2");
+    second->DisplayName = "二区";
+    link_.ConnectServer(first.get());
+    ASSERT_TRUE(WaitForText("服务器状态良好"));
+
+    link_.ConnectServer(second.get());
+    EXPECT_TRUE(link_.Connected());
+    EXPECT_EQ(link_.CurrentServer().CurServerName, "二区");
+    EXPECT_EQ(host_.server_id, 2);
+    EXPECT_TRUE(second->Active);
+    QTest::qWait(100);
+    EXPECT_EQ(gate.Accepted(), 1);
+
+    auto third = Server("127.0.0.1", gate.Port(), "3");
+    third->DisplayName = "三区";
+    third->Key =
+        config::EncryptString("other-key", Profile().Require("blowfish", "key_text_password"));
+    link_.ConnectServer(third.get());
+    ASSERT_TRUE(WaitForText("服务器状态良好"));
+    EXPECT_EQ(gate.Accepted(), 2);
+    EXPECT_EQ(link_.CurrentServer().CurServerName, "三区");
+    EXPECT_EQ(link_.CurrentServer().CurServerKey, third->Key);
+    EXPECT_EQ(host_.coder.PassWord(), "other-key");
+    EXPECT_EQ(host_.server_id, 3);
+}
+
 TEST_F(GateLinkTest, SelectionsThatAreNotUsable) {
     // A node without a server (a group heading), a server without host, one without port.
     auto no_host = Server("", 7000);

@@ -74,6 +74,21 @@ TEST_F(ControlsTest, EachButtonMakesItsOneCall) {
                                         "OpenURL http://127.0.0.1:1/pay"}));
 }
 
+TEST_F(ControlsTest, PictureButtonsAreReachedWithTabAndPressedWithSpaceOrEnter) {
+    auto& first = Make<TuConfigButton>();
+    auto& start = Make<TuStartBtton>();
+    window_.show();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    first.setFocus();
+    QTest::keyClick(&first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &start);
+    QTest::keyClick(&start, Qt::Key_Space);
+    QTest::keyClick(&start, Qt::Key_Return);
+    QTest::keyClick(&start, Qt::Key_Enter);
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"StartGame", "StartGame", "StartGame"}));
+}
+
 TEST_F(ControlsTest, GuardedButtonsAreDisabledDuringTheirCallAndEnabledAfterAFailure) {
     auto& url = Make<TuURLButton>(
         {P("URL", Text("http://127.0.0.1:1/")), P("URLKind", Ident("ukPayPage"))});
