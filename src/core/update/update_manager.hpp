@@ -2,10 +2,14 @@
 // TUpdateManager: runs the tools for every enabled item of one download type and forwards their
 // progress and messages. Errors of one item never leave the run.
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/catalogue/server_info.hpp"
+#include "core/update/need_tests.hpp"
 #include "core/update/update_tool.hpp"
 
 namespace launcher::update {
@@ -18,18 +22,25 @@ class TUpdateManager {
         : server_info_(server_info), services_(services) {}
 
     // Every enabled item of `type`, in collection order. File begin and end are raised for each
-    // such item, also when its kind has no tool.
-    void DownloadBy(catalogue::TutDownType type);
+    // such item, also when its kind has no tool. The need tests of the items ahead are read on
+    // every core. False when Cancel ended the run.
+    bool DownloadBy(catalogue::TutDownType type);
 
     std::string HomePath;
     TPrintEvent OnPrint;
     TProgressEvent OnProgress;
     TNotifyEvent OnFileBegin;
     TNotifyEvent OnFileEnd;
+    const std::atomic<bool>* Cancel = nullptr;  // checked between items and inside need tests
 
   private:
-    void RunItem(const TUpdateItem& item);
+    std::vector<const TUpdateItem*> Selected(catalogue::TutDownType type) const;
+    // The file and digest an item's built-in need test reads, when it reads one.
+    std::optional<NeedQuery> QueryOf(const TUpdateItem& item) const;
+    // True when the item went on past its need test.
+    bool RunItem(const TUpdateItem& item, TUpdateTool::NeedSource need);
     void Configure(TUpdateTool& tool) const;
+    bool Cancelled() const { return Cancel && Cancel->load(); }
 
     const catalogue::TServerInfo& server_info_;
     ToolServices& services_;

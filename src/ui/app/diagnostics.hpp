@@ -5,6 +5,7 @@
 // start button is pressed as soon as the gate's token is answered, so the whole main job runs
 // without a player. Players never set either; without them nothing is written.
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QTreeWidget;
@@ -31,10 +32,14 @@ public:
     void WindowLayout(const TMainForm& form) const;
     // One line as it stands (the update's progress lines).
     void Line(const QString& text) const;
+    // "start timing: STAGE N ms": how long after the trace began (at the launcher's start) a
+    // stage of the start ended.
+    void StartTiming(const QString& stage) const;
 
 private:
     Diagnostics();
     QString folder_;
+    QElapsedTimer since_start_;
     bool auto_start_ = false;
 };
 
