@@ -23,6 +23,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -92,16 +93,16 @@ def peak_rss_after(command, seconds):
 
 def whole_run(command):
     """Seconds from spawn to exit, and the peak resident memory (MB) of the process tree."""
-    start = time.perf_counter()
-    process = spawn(command, subprocess.DEVNULL)
-    try:
-        _, status, usage = os.wait4(process.pid, 0)
-    finally:
-        process.returncode = 0
-    took = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RunFailed(f"ended with status {os.waitstatus_to_exitcode(status)}")
-    return took, usage.ru_maxrss / 1024.0
+    # GNU time is a small parent: a child forked from this interpreter would count its memory.
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name, "/bin/sh",
+                                 "-c", command], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL).returncode
+        took = time.perf_counter() - start
+        if status != 0:
+            raise RunFailed(f"ended with status {status}")
+        return took, int(peak.read().split()[-1]) / 1024.0
 
 
 def measure(args, command):
