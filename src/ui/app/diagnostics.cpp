@@ -44,11 +44,17 @@ void Diagnostics::Line(const QString& text) const {
         WriteLine(text);
 }
 
-void Diagnostics::StartTiming(const QString& stage) const {
-    if (Enabled())
-        WriteLine(QString("start timing: %1 %2 ms")
-                      .arg(stage)
-                      .arg(static_cast<double>(since_start_.nsecsElapsed()) / 1e6, 0, 'f', 1));
+void Diagnostics::StartTiming(const QString& stage, bool last) const {
+    if (!Enabled())
+        return;
+    timings_ << QString("start timing: %1 %2 ms")
+                    .arg(stage)
+                    .arg(static_cast<double>(since_start_.nsecsElapsed()) / 1e6, 0, 'f', 1);
+    if (!last)
+        return;
+    for (const QString& line : timings_)
+        WriteLine(line);
+    timings_.clear();
 }
 
 void Diagnostics::TreeFilled(QWidget* window, const QTreeWidget& tree) const {

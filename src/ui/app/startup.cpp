@@ -100,7 +100,7 @@ void AnnounceOnScreen(TMainForm& form, TSplashForm_Login_VeskM2& backdrop) {
         if (++*painted != 2)
             return;
         QTimer::singleShot(0, [] {
-            Diagnostics::Instance().StartTiming("window on screen");
+            Diagnostics::Instance().StartTiming("window on screen", true);
             Diagnostics::Instance().Event("window on screen");
         });
     };
