@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # scripts/bench update: the package pipeline against curl + bsdtar, and the MD5 need test
-# against md5sum, measured in the same run on the same machine. BENCH_MB (default 500) sizes the
-# package; BENCH_MD5_FILES (default 2000) and BENCH_MD5_KB (default 500) size the MD5 set.
+# against md5sum, each side timed as whole processes by wall clock, their runs interleaved.
+# BENCH_MB (default 500) sizes the package, BENCH_RUNS (default 5) the runs of each side;
+# BENCH_MD5_FILES (default 2000) and BENCH_MD5_KB (default 500) size the MD5 set.
 # Everything runs under build/bench on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/setup
-build=${LAUNCHER_BUILD_DIR:-build/dev}
-cmake --preset dev >/dev/null
-cmake --build "$build" -j "${JOBS:-2}" --target bench_update
+build=${LAUNCHER_BUILD_DIR:-build/release}
+bench_build update_bench
+runs=${BENCH_RUNS:-5}
+ours_bin=$PWD/$build/tools/bench/update_bench
 bench=$PWD/build/bench
 rm -rf "$bench"
 mkdir -p "$bench/www/win" "$bench/nginx" "$bench/ours" "$bench/theirs"
@@ -53,28 +55,28 @@ nginx_pid=$!
 trap 'kill $nginx_pid 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/win/mod_tarn_version.txt" && break; sleep 0.05; done
 
-figure() { grep "^$1=" | cut -d= -f2; }
-now() { date +%s.%N; }
-calc() { python3 -c "print('%.2f' % ($1))"; }
-
-echo "bench: theirs: curl -o, then bsdtar -xf"
-start=$(now)
-curl -s -o "$bench/theirs/mod_tarn.zip" "http://127.0.0.1:$port/win/mod_tarn.zip"
-bsdtar -xf "$bench/theirs/mod_tarn.zip" -C "$bench/theirs"
-theirs=$(calc "$(now) - $start")
-echo "bench: ours: the launcher's pipeline (download with resumption, unpack, name repair)"
-ours_out=$("$build/tests/bench_update" pipeline "http://127.0.0.1:$port/win/" "$bench/ours")
-ours=$(echo "$ours_out" | figure seconds)
-rss=$(echo "$ours_out" | figure peak_rss_mb)
-printf 'pipeline  ours %8.2f s   curl+bsdtar %8.2f s   (files unpacked: ours %s, theirs %s)\n' \
-  "$ours" "$theirs" "$(find "$bench/ours" -type f -name '*.dat' | wc -l)" \
-  "$(find "$bench/theirs" -type f -name '*.dat' | wc -l)"
+url="http://127.0.0.1:$port/win"
+echo "bench: the package, $runs runs each, interleaved: the launcher's pipeline (download with"
+echo "  resumption, unpack, name repair) against curl -o, then bsdtar -xf"
+pipeline=$(python3 tools/bench/interleave.py --runs "$runs" \
+  --side "  ours (pipeline)" "$ours_bin pipeline $url/ $bench/ours" \
+  --before "rm -rf $bench/ours && mkdir $bench/ours" \
+  --side "  curl + bsdtar" "curl -sf -o $bench/theirs/mod_tarn.zip $url/mod_tarn.zip && bsdtar -xf $bench/theirs/mod_tarn.zip -C $bench/theirs" \
+  --before "rm -rf $bench/theirs && mkdir $bench/theirs")
+echo "$pipeline"
+# Both sides must have unpacked the same files with the same bytes.
+if ! diff -rq "$bench/ours/data" "$bench/theirs/data" >&2; then
+  echo "bench: the two sides unpacked different files; no ratio" >&2
+  exit 1
+fi
+echo "  both sides unpacked the same $(find "$bench/ours/data" -type f | wc -l) files, byte for byte"
 rm -rf "$bench/theirs" "$bench/ours"
 
 files=${BENCH_MD5_FILES:-2000}
 kilobytes=${BENCH_MD5_KB:-500}
 echo "bench: writing $files files of $kilobytes KB for the MD5 need test"
-mkdir -p "$bench/md5"
+mkdir -p "$bench/md5" "$bench/tmp"
+chmod 700 "$bench/tmp"
 python3 - "$bench/md5" "$files" "$kilobytes" <<'PY'
 import os, sys
 folder, files, kilobytes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -83,12 +85,11 @@ for i in range(files):
         f.write(os.urandom(kilobytes * 1024))
 PY
 (cd "$bench/md5" && md5sum -- *.bin >"$bench/md5sums")  # also brings the files into the cache
-start=$(now)
-(cd "$bench/md5" && md5sum -- *.bin >/dev/null)
-md5_theirs=$(calc "$(now) - $start")
-md5_out=$("$build/tests/bench_update" md5 "$bench/md5" "$bench/md5sums")
-md5_ours=$(echo "$md5_out" | figure seconds)
-printf 'md5 need  ours %8.2f s   md5sum      %8.2f s\n' "$md5_ours" "$md5_theirs"
-printf 'peak resident memory of the pipeline: %s MB\n' "$rss"
-echo "bench update pipeline_ratio=$(calc "$ours / $theirs")" \
-  "md5_ratio=$(calc "$md5_ours / $md5_theirs") peak_rss_mb=$rss"
+echo "bench: the MD5 need test over the $files files (all up to date), $runs runs each, interleaved"
+md5=$(TMPDIR=$bench/tmp python3 tools/bench/interleave.py --runs "$runs" \
+  --side "  ours (update run)" "$ours_bin md5 $bench/md5 $bench/md5sums" \
+  --side "  md5sum" "cd $bench/md5 && md5sum -c --quiet $bench/md5sums")
+echo "$md5"
+rss=$(sed -n '1s/.*peak resident memory \([0-9.]*\) MB.*/\1/p' <<<"$pipeline")
+echo "bench update pipeline_ratio=$(sed -n 's/^ratio=//p' <<<"$pipeline")" \
+  "md5_ratio=$(sed -n 's/^ratio=//p' <<<"$md5") peak_rss_mb=$rss"

@@ -88,11 +88,12 @@ demo_skin() {
 }
 
 # demo_pack BUILD CTL DIR [BASE]: DIR/launcher (BASE, by default BUILD's launcher program, with
-# the demo configuration and skin), and its game client folder holding the stand-in Game.exe.
+# the demo configuration and skin), and its game client folder holding the stand-in Game.exe
+# ($demo_game when set, else BUILD's fake game).
 demo_pack() {
   local build=$1 ctl=$2 dir=$3 base=${4:-$1/src/ui/launcher}
   mkdir -p "$dir/GameClient1"
-  cp "$build/tests/fake_game" "$dir/GameClient1/Game.exe"
+  cp "${demo_game:-$build/tests/fake_game}" "$dir/GameClient1/Game.exe"
   cat >"$dir/config.json" <<JSON
 {"Title": "热血传奇", "ServerListURL": "$demo_base/mod.json", "ServerListURL2": "http://127.0.0.1:1/mod.json",
  "ServerListURL3": "", "sAppName": "热血传奇", "sGameAddress": "$demo_base/modlist.json",

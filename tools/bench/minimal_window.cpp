@@ -1,5 +1,6 @@
-// The yardstick of `scripts/bench skin`: the least a Qt Widgets program does before its first
-// paint. Prints "painted" at its first paint event and ends.
+// The yardstick of `scripts/bench skin`: the least a Qt Widgets program does before its window
+// is on screen. Announces it with the launcher's words once its first paint is flushed (the
+// event loop has come round again), then stays open until stopped.
 
 #include <QApplication>
 #include <QTimer>
@@ -14,9 +15,10 @@ class Window : public QWidget {
         if (painted_)
             return;
         painted_ = true;
-        std::puts("painted");
-        std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QApplication::quit);
+        QTimer::singleShot(0, [] {
+            std::puts("event: window on screen");
+            std::fflush(stdout);
+        });
     }
 
   private:

@@ -1,22 +1,26 @@
 // skin_read_bench SKIN.bin [RUNS]: grows the given skin block to nearly 5 MiB with large pictures
-// that barely compress, then times what a launcher does with it at start: decipher, inflate,
-// parse, and decode every picture. Prints the median, and the median of each stage.
+// that barely compress, then times what the launcher window does with it at start: read it from
+// the launcher file, decipher, inflate, parse, build the controls and decode their pictures.
+// Prints the median, and the median of each stage.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "core/config/blowfish.hpp"
 #include "core/profile/profile.hpp"
 #include "core/skin/skin_block.hpp"
+#include "ui/skin/main_form.hpp"
 
 namespace {
 
@@ -61,31 +65,6 @@ skin::Object Grow(skin::Object root) {
     }
 }
 
-bool IsPictureProperty(const std::string& name) {
-    return name.starts_with("Picture") || name == "ButtonPicture.Data";
-}
-
-// Decodes every picture of the tree the way the window does; returns how many decoded.
-int DecodePictures(const skin::Object& object) {
-    int decoded = 0;
-    for (const auto& property : object.properties) {
-        if (property.value.kind != skin::ValueKind::vaBinary || !IsPictureProperty(property.name))
-            continue;
-        ByteView bytes = property.value.binary;
-        if (property.name.ends_with(".Data")) {
-            const auto picture = skin::ParsePictureData(bytes);
-            if (!picture)
-                continue;
-            bytes = picture->image;
-        }
-        const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
-        decoded += image.isNull() ? 0 : 1;
-    }
-    for (const auto& child : object.children)
-        decoded += DecodePictures(child);
-    return decoded;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
@@ -98,16 +77,22 @@ double Median(std::vector<double> values) {
 }
 
 struct Timings {
-    std::vector<double> total, decipher, inflate, parse, decode;
-    int pictures = 0;
+    std::vector<double> total, decipher, inflate, parse;
+    std::size_t controls = 0;
 };
 
-// The launcher's path as one call (the figure), then the same stages one by one (where it goes).
-void TimeOnce(const Bytes& block, const std::string& password, Timings& t) {
+// The window's path as one call (the figure), then the core's stages one by one (where it goes;
+// the rest is building the controls and decoding their pictures).
+void TimeOnce(const ui::SkinSource& source, const Bytes& block, Timings& t) {
     auto start = Clock::now();
-    t.pictures = DecodePictures(skin::ReadSkinBlock(block, password).root);
+    {
+        ui::TMainForm form;
+        form.LoadFromSkinData(source, true, "bench");
+        t.controls = form.SkinControls().size();
+    }
     t.total.push_back(MillisecondsSince(start));
 
+    const std::string& password = source.password;
     start = Clock::now();
     const Bytes compressed = config::DecryptStream(block, password);
     t.decipher.push_back(MillisecondsSince(start));
@@ -117,9 +102,6 @@ void TimeOnce(const Bytes& block, const std::string& password, Timings& t) {
     start = Clock::now();
     const skin::ReadResult read = skin::ReadComponentStream(stream);
     t.parse.push_back(MillisecondsSince(start));
-    start = Clock::now();
-    DecodePictures(read.root);
-    t.decode.push_back(MillisecondsSince(start));
 }
 
 Bytes ReadFile(const char* path) {
@@ -130,7 +112,7 @@ Bytes ReadFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: skin_read_bench SKIN.bin [RUNS]\n");
         return 2;
@@ -142,14 +124,27 @@ int main(int argc, char** argv) {
         const skin::ReadResult demo = skin::ReadSkinBlock(ReadFile(argv[1]), password);
         const skin::Object grown = Grow(demo.root);
         const Bytes block = skin::BuildSkinBlock(grown, password);
+        QTemporaryFile file;
+        if (!file.open() || file.write(reinterpret_cast<const char*>(block.data()),
+                                       static_cast<qint64>(block.size())) !=
+                                static_cast<qint64>(block.size()))
+            throw std::runtime_error("cannot write the grown skin");
+        file.flush();
+        const ui::SkinSource source{file.fileName().toStdString(), 0,
+                                    static_cast<std::int64_t>(block.size()), password,
+                                    ui::SkinContext{profile::Profile::Embedded().AnsiCodepage()}};
         Timings t;
         for (int i = 0; i < runs; ++i)
-            TimeOnce(block, password, t);
+            TimeOnce(source, block, t);
+        const double stages = Median(t.decipher) + Median(t.inflate) + Median(t.parse);
         std::printf(
-            "skin_read: block %zu bytes, %d pictures decoded, median of %d runs %.1f ms "
-            "(decipher %.1f, inflate %.1f, parse %.1f, decode pictures %.1f)\n",
-            block.size(), t.pictures, runs, Median(t.total), Median(t.decipher), Median(t.inflate),
-            Median(t.parse), Median(t.decode));
+            "skin_read: block %zu bytes, %zu controls built, median of %d runs %.1f ms "
+            "(min %.1f, max %.1f; decipher %.1f, inflate %.1f, parse %.1f, the rest (reading "
+            "the file, building the controls, decoding their pictures) %.1f)\n",
+            block.size(), t.controls, runs, Median(t.total),
+            *std::min_element(t.total.begin(), t.total.end()),
+            *std::max_element(t.total.begin(), t.total.end()), Median(t.decipher),
+            Median(t.inflate), Median(t.parse), Median(t.total) - stages);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "skin_read_bench: %s\n", e.what());
         return 1;

@@ -28,7 +28,8 @@ std::string Hex(const unsigned char* bytes, unsigned length) {
 
 }  // namespace
 
-std::optional<std::string> FileDigestHex(const std::filesystem::path& file, DigestKind kind) {
+std::optional<std::string> FileDigestHex(const std::filesystem::path& file, DigestKind kind,
+                                         const std::function<bool()>& cancelled) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -38,6 +39,8 @@ std::optional<std::string> FileDigestHex(const std::filesystem::path& file, Dige
         return std::nullopt;
     std::array<char, 1 << 16> buffer;
     while (in) {
+        if (cancelled && cancelled())
+            return std::nullopt;
         in.read(buffer.data(), buffer.size());
         if (in.gcount() > 0)
             EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
@@ -58,14 +61,27 @@ bool SameDigest(std::string_view a, std::string_view b) {
     });
 }
 
-bool FileNeedsUpdate(const std::filesystem::path& file, std::string_view code) {
+NeedAnswer TestNeed(const std::filesystem::path& file, std::string_view code,
+                    const std::function<bool()>& cancelled) {
+    if (cancelled())
+        return NeedAnswer::kCancelled;
     std::error_code error;
     if (!std::filesystem::exists(file, error))
-        return true;
+        return NeedAnswer::kNeeded;
     if (code.empty())
-        return false;
-    const auto digest = FileDigestHex(file, DigestKind::kMd5);
-    return !digest || !SameDigest(*digest, code);
+        return NeedAnswer::kUpToDate;
+    bool stopped = false;
+    const auto digest = FileDigestHex(file, DigestKind::kMd5, [&] {
+        stopped = stopped || cancelled();
+        return stopped;
+    });
+    if (stopped)
+        return NeedAnswer::kCancelled;
+    return digest && SameDigest(*digest, code) ? NeedAnswer::kUpToDate : NeedAnswer::kNeeded;
+}
+
+bool FileNeedsUpdate(const std::filesystem::path& file, std::string_view code) {
+    return TestNeed(file, code, [] { return false; }) == NeedAnswer::kNeeded;
 }
 
 }  // namespace launcher::update

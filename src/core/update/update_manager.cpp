@@ -1,5 +1,7 @@
 #include "core/update/update_manager.hpp"
 
+#include "core/update/update_path.hpp"
+
 namespace launcher::update {
 
 namespace {
@@ -12,32 +14,71 @@ std::string WithTrailingSeparator(std::string path) {
 
 }  // namespace
 
-int TUpdateManager::DownloadBy(catalogue::TutDownType type) {
-    int failed = 0;
+std::vector<const TUpdateItem*> TUpdateManager::Selected(catalogue::TutDownType type) const {
+    std::vector<const TUpdateItem*> selected;
     const catalogue::TUpdateItems& items = server_info_.UpdateItems();
     for (std::int32_t i = 0; i < items.Count(); ++i) {
         const TUpdateItem& item = items.Items(i);
-        if (!item.Enable || item.DownType != type)
-            continue;
+        if (item.Enable && item.DownType == type)
+            selected.push_back(&item);
+    }
+    return selected;
+}
+
+std::optional<NeedQuery> TUpdateManager::QueryOf(const TUpdateItem& item) const {
+    const std::string home = WithTrailingSeparator(HomePath);
+    const std::string file =
+        FullPath(home, WithTrailingSeparator(server_info_.ResFolder()), item.Path) + item.FileName;
+    // Items the tool refuses, and those that only test presence, read nothing ahead.
+    if (item.Code.empty() || item.FileName.empty() || !IsInsideFolder(home, file))
+        return std::nullopt;
+    return NeedQuery{file, item.Code};
+}
+
+int TUpdateManager::DownloadBy(catalogue::TutDownType type) {
+    const std::vector<const TUpdateItem*> selected = Selected(type);
+    std::vector<std::optional<NeedQuery>> queries;
+    for (const TUpdateItem* item : selected)
+        queries.push_back(QueryOf(*item));
+    NeedTestsAhead ahead(std::move(queries), Cancel);
+    int failed = 0;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        // A cancelled run leaves this item and the ones after it as they were.
+        if (Cancelled())
+            return failed + static_cast<int>(selected.size() - i);
         if (OnFileBegin)
             OnFileBegin();
-        if (!RunItem(item))
-            ++failed;
+        const ItemOutcome outcome = RunItem(*selected[i], [&ahead, i] {
+            const std::optional<NeedAnswer> need = ahead.Take(i);
+            if (need == NeedAnswer::kNeeded)
+                ahead.Stop();  // no reading beside the transfer
+            return need;
+        });
         if (OnFileEnd)
             OnFileEnd();
+        if (Cancelled())
+            return failed + static_cast<int>(selected.size() - i);
+        if (!outcome.installed)
+            ++failed;
+        // An item that went past its need test may have changed the files of the ones after it.
+        if (outcome.touched_files)
+            ahead.StartAt(i + 1);
     }
     return failed;
 }
 
-bool TUpdateManager::RunItem(const TUpdateItem& item) {
+TUpdateManager::ItemOutcome TUpdateManager::RunItem(const TUpdateItem& item,
+                                                    TUpdateTool::NeedSource need) {
+    std::unique_ptr<TUpdateTool> tool;
     try {
-        const auto tool = TUpdateTool::CreateTool(item, services_);
+        tool = TUpdateTool::CreateTool(item, services_);
         if (!tool)
-            return true;
+            return {true, false};
         Configure(*tool);
-        return tool->Download();
+        tool->SetNeedSource(std::move(need));
+        return {tool->Download(), tool->NeededUpdate()};
     } catch (const std::exception&) {
-        return false;  // one item's failure ends that item only
+        return {false, tool && tool->NeededUpdate()};  // one item's failure ends that item only
     }
 }
 
@@ -47,6 +88,7 @@ void TUpdateManager::Configure(TUpdateTool& tool) const {
     tool.OnProgress = OnProgress;
     tool.OnPrint = OnPrint;
     tool.OnWarning = OnWarning;
+    tool.Cancel = Cancel;
 }
 
 }  // namespace launcher::update

@@ -73,10 +73,13 @@ bool TUpdateTool::CheckNeedUpdate() {
     if (OnCheckNeedUpdateEvent) {
         bool need = false;
         OnCheckNeedUpdateEvent(item_, need);
-        return need;
+        return needed_ = need;
     }
     Print("正在检查：" + item_.FileName);
-    return FileNeedsUpdate(FullName(), item_.Code);
+    std::optional<NeedAnswer> answer = need_source_ ? need_source_() : std::nullopt;
+    if (!answer)
+        answer = TestNeed(FullName(), item_.Code, [this] { return Cancel && Cancel->load(); });
+    return needed_ = answer == NeedAnswer::kNeeded;
 }
 
 bool TUpdateTool::Download() {

@@ -3,14 +3,17 @@
 // replaced, fetches the new content into a temporary file and installs it as a plain file or by
 // unpacking a RAR package. Runs on the caller's thread.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/catalogue/update_item.hpp"
+#include "core/update/file_digest.hpp"
 #include "core/update/tool_services.hpp"
 
 namespace launcher::update {
@@ -41,7 +44,14 @@ class TUpdateTool {
     std::string FullPath() const;
     std::string FullName() const;
     // The hook's answer when set; otherwise a missing file, or one whose MD5 differs from Code.
+    // False when Cancel was set during the test.
     bool CheckNeedUpdate();
+    // Where the built-in need test takes its answer when it was worked out ahead (by the
+    // manager); a source that answers nothing leaves the test to the tool.
+    using NeedSource = std::function<std::optional<NeedAnswer>()>;
+    void SetNeedSource(NeedSource source) { need_source_ = std::move(source); }
+    // Whether the last need test asked for the update (so files may have changed).
+    bool NeededUpdate() const { return needed_; }
     // Need test, transfer and installation, with their status lines: "更新完成：" once the item
     // is installed, "更新失败：" when it could not be. An item whose file would land outside the
     // home folder is refused. False when the item is left without its new content.
@@ -66,6 +76,7 @@ class TUpdateTool {
     TPrintEvent OnWarning;  // package entries refused as unsafe
     TProgressEvent OnProgress;
     TCheckNeedUpdateEvent OnCheckNeedUpdateEvent;
+    const std::atomic<bool>* Cancel = nullptr;  // ends the need test between blocks of its file
 
   protected:
     TUpdateTool(const TUpdateItem& item, ToolServices& services);
@@ -90,6 +101,8 @@ class TUpdateTool {
     std::vector<std::string> file_list_;
     bool file_is_ok_ = false;
     std::int64_t all_size_ = 0;
+    NeedSource need_source_;
+    bool needed_ = false;
 };
 
 class THttpUpdateTool final : public TUpdateTool {

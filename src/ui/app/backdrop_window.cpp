@@ -201,6 +201,14 @@ void TSplashForm_Login_VeskM2::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TSplashForm_Login_VeskM2::paintEvent(QPaintEvent*) {
+    PaintBackdrop();
+    if (!painted_) {
+        painted_ = true;
+        emit FirstPainted();
+    }
+}
+
+void TSplashForm_Login_VeskM2::PaintBackdrop() {
     if (!true_color_ || !main_form_)
         return;
     QPainter painter(this);

@@ -41,6 +41,10 @@ public:
     // Draws the launcher window's images tagged for the backdrop, at their places.
     void PaintImages(QPainter& painter) const;
 
+signals:
+    // The first time the window was painted.
+    void FirstPainted();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -54,6 +58,7 @@ protected:
 private:
     void TimerTimer();
     void ShapeToImages();
+    void PaintBackdrop();
 
     TuClientApp* controller_;
     QPointer<TMainForm> main_form_;
@@ -61,6 +66,7 @@ private:
     QTimer timer_;
     bool true_color_ = true;
     bool following_ = false;
+    bool painted_ = false;
     QSize shaped_size_;  // the size the window shape was last cut for
     QPoint drag_offset_;
 };

@@ -25,7 +25,9 @@ Diagnostics& Diagnostics::Instance() {
 
 Diagnostics::Diagnostics()
     : folder_(qEnvironmentVariable("LAUNCHER_DIAGNOSTICS")),
-      auto_start_(qEnvironmentVariable("LAUNCHER_AUTO_START") == "1") {}
+      auto_start_(qEnvironmentVariable("LAUNCHER_AUTO_START") == "1") {
+    since_start_.start();
+}
 
 void Diagnostics::Status(int kind, const QString& text) const {
     if (Enabled())
@@ -40,6 +42,19 @@ void Diagnostics::Event(const QString& text) const {
 void Diagnostics::Line(const QString& text) const {
     if (Enabled())
         WriteLine(text);
+}
+
+void Diagnostics::StartTiming(const QString& stage, bool last) const {
+    if (!Enabled())
+        return;
+    timings_ << QString("start timing: %1 %2 ms")
+                    .arg(stage)
+                    .arg(static_cast<double>(since_start_.nsecsElapsed()) / 1e6, 0, 'f', 1);
+    if (!last)
+        return;
+    for (const QString& line : timings_)
+        WriteLine(line);
+    timings_.clear();
 }
 
 void Diagnostics::TreeFilled(QWidget* window, const QTreeWidget& tree) const {

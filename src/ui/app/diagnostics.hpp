@@ -5,7 +5,9 @@
 // start button is pressed as soon as the gate's token is answered, so the whole main job runs
 // without a player. Players never set either; without them nothing is written.
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 class QTreeWidget;
 class QWidget;
@@ -31,10 +33,16 @@ public:
     void WindowLayout(const TMainForm& form) const;
     // One line as it stands (the update's progress lines).
     void Line(const QString& text) const;
+    // Notes how long after the trace began (at the launcher's start) a stage of the start ended;
+    // the last stage prints every note as "start timing: STAGE N ms", so a launcher that stops
+    // early prints none.
+    void StartTiming(const QString& stage, bool last = false) const;
 
 private:
     Diagnostics();
     QString folder_;
+    QElapsedTimer since_start_;
+    mutable QStringList timings_;
     bool auto_start_ = false;
 };
 

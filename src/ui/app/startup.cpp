@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
@@ -92,13 +93,31 @@ int Fail(const std::filesystem::path& executable, const std::exception& error) {
     return 1;
 }
 
+// The window and the backdrop's pictures are on screen once both have painted and the event
+// loop has come round again: their painted pictures are flushed by then.
+void AnnounceOnScreen(TMainForm& form, TSplashForm_Login_VeskM2& backdrop) {
+    auto painted = std::make_shared<int>(0);
+    const auto one_painted = [painted] {
+        if (++*painted != 2)
+            return;
+        QTimer::singleShot(0, [] {
+            Diagnostics::Instance().StartTiming("window on screen", true);
+            Diagnostics::Instance().Event("window on screen");
+        });
+    };
+    QObject::connect(&form, &TMainForm::FirstPainted, &form, one_painted);
+    QObject::connect(&backdrop, &TSplashForm_Login_VeskM2::FirstPainted, &backdrop, one_painted);
+}
+
 }  // namespace
 
 int RunLauncher(int argc, char** argv) {
+    const Diagnostics& trace = Diagnostics::Instance();  // start timings count from here
     // A launcher started by its own self-update writes where the old one wrote; a reader that
     // went away with the old process must not end the new one.
     std::signal(SIGPIPE, SIG_IGN);
     LauncherApplication app(argc, argv);
+    trace.StartTiming("application");
     // The backdrop window is the main window; the loop ends only on the controller's request.
     app.setQuitOnLastWindowClosed(false);
     QTranslator qt_texts;
@@ -119,6 +138,7 @@ int RunLauncher(int argc, char** argv) {
     } catch (const std::exception& error) {
         return Fail(executable, error);
     }
+    trace.StartTiming("configuration read");
     // Each window carries its own caption: an application display name would be appended to
     // every one of them (" — title").
     const QString title = QString::fromStdString(record.Title);
@@ -147,6 +167,7 @@ int RunLauncher(int argc, char** argv) {
         return Fail(executable, error);
     }
     SetApplication(controller.get());
+    trace.StartTiming("controller created");
 
     QDir::setCurrent(QString::fromStdString(executable.parent_path().string()));
 
@@ -161,8 +182,11 @@ int RunLauncher(int argc, char** argv) {
     TMainForm form(&backdrop);
     QObject::connect(&form, &TMainForm::FirstPainted, &form,
                      [] { Diagnostics::Instance().Event("window painted"); });
+    AnnounceOnScreen(form, backdrop);
+    trace.StartTiming("windows created");
     const SkinOutcome skin =
         form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);
+    trace.StartTiming("skin read and controls built");
     // One taskbar entry, the backdrop's, with the skin's icon or the built-in one.
     QApplication::setWindowIcon(form.testAttribute(Qt::WA_SetWindowIcon) ? form.windowIcon()
                                                                          : BuiltInIcon());
@@ -176,6 +200,7 @@ int RunLauncher(int argc, char** argv) {
     if (skin == SkinOutcome::kUnreadable)
         controller->Print(TMessageType::mtError, "登陆器皮肤无法读取，已使用默认界面");
 
+    trace.StartTiming("controller opened");
     TFrmSetting setting_dialog(CurrentDisplayModes(platform::XRandRModeSource()), &form);
     controller->SetSettingDialog(&setting_dialog);
     backdrop.SetFrontDialogs({&setting_dialog});
@@ -191,7 +216,9 @@ int RunLauncher(int argc, char** argv) {
 
     backdrop.show();
     backdrop.UpdateForm();
+    trace.StartTiming("backdrop shown");
     form.repaint();  // the player sees the window before the start-up task runs
+    trace.StartTiming("window painted");
     Diagnostics::Instance().WindowLayout(form);
     const int code = app.exec();
     SetApplication(nullptr);

@@ -96,6 +96,7 @@ void RunUpdateItems(const UpdateRunContext& context, TutDownType type) {
     platform::CurlToolServices services(context.codepage, context.cancel);
     update::TUpdateManager manager(context.info, services);
     manager.HomePath = context.home;
+    manager.Cancel = context.cancel;
     BarUpdates bars(context.form, context.print);
     bars.Connect(manager);
     // Nothing may escape the worker thread; a failure there is reported here (-1).

@@ -1,11 +1,16 @@
 // Update tools and the manager with the real services: HTTP from launcherctl serve, FTP from
 // Debian's pyftpdlib, both on 127.0.0.1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <string>
+#include <thread>
 
 #include "core/update/file_digest.hpp"
 #include "core/update/update_manager.hpp"
@@ -199,6 +204,74 @@ TEST_F(UpdateTools, NeedHookAndExtractFilesForTheSelfUpdate) {
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_TRUE(fs::exists(files[0]));  // the extraction folder is the caller's
     EXPECT_FALSE(TUpdateTool::CreateTool(Item("", "x", "", static_cast<TupDownKind>(9)), services));
+}
+
+// Need tests read ahead on every core, but never trust a reading taken before an earlier item
+// installed: here the first item installs the very file the second one tests.
+TEST_F(UpdateTools, NeedTestsReadAfterAnEarlierItemInstalled) {
+    std::ofstream(folder_ / "root/b.dat") << "new b";
+    std::ofstream(folder_ / "home/c.dat") << "abc";
+    testing::ServeProcess http(
+        LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", (folder_ / "root").string()});
+    const std::string base = "http://127.0.0.1:" + std::to_string(testing::ListeningPort(http));
+    Item(base + "/b.dat", "b.dat", "");
+    const std::string new_b_md5 = *FileDigestHex(folder_ / "root/b.dat", DigestKind::kMd5);
+    Item(base + "/missing", "b.dat", "").Code = new_b_md5;
+    Item(base + "/missing", "c.dat", "").Code = "900150983cd24fb0d6963f7d28e17f72";
+    Item(base + "/b.dat", "d.dat", "").Code = new_b_md5;
+
+    platform::CurlToolServices services("CP936", nullptr);
+    TUpdateManager manager(info_, services);
+    manager.HomePath = (folder_ / "home").string();
+    std::vector<std::string> lines;
+    manager.OnPrint = [&](const TUpdateItem&, const std::string& text) { lines.push_back(text); };
+    EXPECT_EQ(manager.DownloadBy(TutDownType::dtSystem), 0);
+
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "正在检查：b.dat", "正在更新：b.dat", "更新完成：b.dat", "正在检查：b.dat",
+                         "正在检查：c.dat", "正在检查：d.dat", "正在更新：d.dat",
+                         "更新完成：d.dat"}));
+    EXPECT_EQ(ReadAll(folder_ / "home/d.dat"), "new b");
+}
+
+// Closing the launcher during a need test over a large file ends the run at once. The file is a
+// pipe that never ends: a test that read to the end would wait for ever.
+TEST_F(UpdateTools, CancelEndsANeedTestInsideItsFile) {
+    const fs::path big = folder_ / "home/big.pak";
+    ASSERT_EQ(::mkfifo(big.c_str(), 0600), 0);
+    const int writer = ::open(big.c_str(), O_RDWR | O_NONBLOCK);  // does not wait for a reader
+    ASSERT_GE(writer, 0);
+    Item("http://127.0.0.1:1/big.pak", "big.pak", "").Code = "900150983cd24fb0d6963f7d28e17f72";
+    Item("http://127.0.0.1:1/next.pak", "next.pak", "");
+
+    std::atomic<bool> cancel{false};
+    platform::CurlToolServices services("CP936", &cancel);
+    TUpdateManager manager(info_, services);
+    manager.HomePath = (folder_ / "home").string();
+    manager.Cancel = &cancel;
+    std::vector<std::string> lines;
+    manager.OnPrint = [&](const TUpdateItem&, const std::string& text) { lines.push_back(text); };
+    auto run =
+        std::async(std::launch::async, [&] { return manager.DownloadBy(TutDownType::dtSystem); });
+
+    // Feeds the pipe until the run ends or 20 s have passed; the flag is set once 1 MB is read.
+    const std::string chunk(4096, 'x');
+    std::size_t fed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (run.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (::write(writer, chunk.data(), chunk.size()) > 0)
+            fed += chunk.size();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fed >= (1u << 20))
+            cancel = true;
+    }
+    const bool ended = run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    ::close(writer);  // a run still reading ends now (and the test with it)
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.get(), 2);  // both items left as they were
+    EXPECT_EQ(lines, std::vector<std::string>{"正在检查：big.pak"});
 }
 
 }  // namespace
