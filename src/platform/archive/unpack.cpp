@@ -273,6 +273,21 @@ UnpackReport UnpackArchive(const fs::path& archive, const fs::path& destination,
     return report;
 }
 
+std::vector<std::string> ListArchive(const fs::path& archive, const std::string& zip_codepage) {
+    Utf8CtypeScope utf8;
+    Reader reader = OpenReader(archive, zip_codepage);
+    std::vector<std::string> names;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return names;
+        if (status < ARCHIVE_WARN)
+            throw IoError(archive.string() + ": " + ErrorText(reader.get()));
+        names.push_back(EntryName(entry));
+    }
+}
+
 bool ArchiveReadsRar() {
     Reader reader(archive_read_new());
     return reader && archive_read_support_format_rar(reader.get()) == ARCHIVE_OK &&

@@ -334,7 +334,7 @@ void TuClientApp::PhoneCountdownTick() {
         mini_timer_.stop();
         if (phone_btn_) {
             phone_btn_->setEnabled(true);
-            phone_btn_->setText(phone_btn_->toolTip());
+            phone_btn_->setText(SkinHint(*phone_btn_));
         }
     }
 }

@@ -131,8 +131,9 @@ signals:
     void StatusPrinted(launcher::ui::TMessageType kind, QString text);
     // A server list document arrived on the worker thread; applied on the UI thread.
     void ServerListReceived(QString text);
-    // The server list document could not be fetched (no answer, error status, too large).
-    void ServerListFailed();
+    // The server list document could not be fetched (no answer, error status, too large);
+    // `cause` names the address and the reason, for the trace.
+    void ServerListFailed(QString cause);
 
   private:
     void StartupTick();
@@ -142,7 +143,7 @@ signals:
     bool ApplyModInfo(const std::string& body);
     void DownLoadSrvList(const std::string& address);
     void ApplyServerList(const QString& text);
-    void ServerListFailure();
+    void ServerListFailure(const QString& cause);
     void ApplyDisplayDefaults();
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
@@ -207,6 +208,7 @@ signals:
     std::unique_ptr<TDownManager> down_manager_;
     update::TFileDownManager file_down_manager_;
     std::atomic<bool> cancel_transfers_{false};
+    std::string modinfo_address_;  // of the mod information being applied, for the trace
     std::thread server_list_worker_;
     std::unique_ptr<AccountDialogs> account_dialogs_;
     QString FNewAccount;  // the account name of the last registration attempt
