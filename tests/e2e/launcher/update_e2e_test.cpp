@@ -20,6 +20,8 @@ TEST(LauncherUpdate, DownloadsAndUnpacksThePackageWithLiveProgressThenRunsTheIte
     ASSERT_TRUE(MakeArchive(
         "zip", (root + "/win/mod_tarn.zip").toStdString(),
         {"data/", "data/map.wzl=" + Noise(100000), "data/地图/说明.txt=zh", "Game.exe=stand-in"}));
+    ASSERT_TRUE(MakeArchive("zip", (root + "/win/mod_tarn_patch.zip").toStdString(),
+                            {"data/patch.txt=p"}));
     WriteText(root + "/win/mod_tarn_version.txt", R"({"version":"1.0"})");
     WriteText(root + "/a.pak", "item");
     Program peers(LAUNCHERCTL,
@@ -59,6 +61,7 @@ TEST(LauncherUpdate, DownloadsAndUnpacksThePackageWithLiveProgressThenRunsTheIte
     const QString client = folder.path() + "/GameClient4";
     EXPECT_EQ(QFileInfo(client + "/data/map.wzl").size(), 100000);
     EXPECT_TRUE(QFileInfo::exists(client + "/data/地图/说明.txt"));
+    EXPECT_TRUE(QFileInfo::exists(client + "/data/patch.txt"));
     EXPECT_TRUE(QFileInfo::exists(client + "/mod_tarn_version.txt"));
     EXPECT_TRUE(QFileInfo::exists(folder.path() + "/data/a.pak"));  // no resource folder set
     run.Terminate();

@@ -48,6 +48,7 @@ TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn)
 
     controller->Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->CheckVer(); }, 10000));
+    ASSERT_TRUE(WaitForTree());
     controller->SetLoginButtonsEnabled(true);  // the gate link is ready
     EXPECT_FALSE(start.isEnabled());           // the start-up package run is still open
     controller->StartGame();
