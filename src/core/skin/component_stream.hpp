@@ -39,7 +39,8 @@ struct TextFormError : FormatError {
 
 // The customary form-description text: `object Name: TClass` ... `end` (`inherited` / `inline`
 // for flags 1 / 4, `[n]` after the class for a child position), `Prop = value`. Strings show
-// printable ASCII in quotes and every other byte or UTF-16 unit as `#n`. A value whose kind the
+// printable ASCII in quotes, the visible UTF-16 units past 255 of wide strings (Chinese) as UTF-8
+// in quotes, and every other byte or UTF-16 unit as `#n`. A value whose kind the
 // customary text cannot tell from another is written as `Kind(value)`: `Single(1.5)`,
 // `Currency(1.5)`, `Date(2.25)`, `Double(0.1)`, `Int8(5)` .. `Int64(5)` for an integer of a kind
 // larger than it needs, `LString('a')`, `WString('a')`, `UTF8String('a')`, `Ident('not an
@@ -53,5 +54,18 @@ std::string ObjectToText(const Object& root);
 // characters or a `#n` above 255 becomes vaWString, else vaString (vaLString past 255 bytes).
 // Throws TextFormError.
 Object TextToObject(std::string_view text);
+
+// Where the text form put an object and each of its properties (1-based line and column), in
+// the same order as the Object's properties and children.
+struct SourcePosition {
+    int line = 0;
+    int column = 0;
+};
+struct ObjectPositions {
+    SourcePosition at;
+    std::vector<SourcePosition> properties;
+    std::vector<ObjectPositions> children;
+};
+Object TextToObject(std::string_view text, ObjectPositions& positions);
 
 }  // namespace launcher::skin

@@ -19,10 +19,12 @@ bool EndsProperties(const Token& token) {
 
 class TextParser {
   public:
-    explicit TextParser(std::string_view text) : lexer_(text) {}
+    TextParser(std::string_view text, ObjectPositions* positions)
+        : lexer_(text), positions_(positions) {}
 
     Object Root() {
-        Object root = ParseObject(0);
+        ObjectPositions scratch;
+        Object root = ParseObject(0, positions_ ? *positions_ : scratch);
         if (lexer_.Current().type != TokenType::End)
             Fail("text after the end of the root object");
         return root;
@@ -45,8 +47,8 @@ class TextParser {
             Fail("objects and values nest deeper than " + std::to_string(kMaxNesting) + " levels");
     }
 
-    Object ParseObject(int depth);
-    std::vector<Property> ParseProperties(int depth);
+    Object ParseObject(int depth, ObjectPositions& positions);
+    std::vector<Property> ParseProperties(int depth, std::vector<SourcePosition>* positions);
     Value ParseValue(int depth);
     Value ParseWord();
     Value ParseCast(const std::string& cast);
@@ -59,12 +61,14 @@ class TextParser {
     Value ParseCollection(int depth);
 
     TextLexer lexer_;
+    ObjectPositions* positions_;
 };
 
-Object TextParser::ParseObject(int depth) {
+Object TextParser::ParseObject(int depth, ObjectPositions& positions) {
     CheckDepth(depth);
     Object object;
     const Token& keyword = lexer_.Current();
+    positions.at = {keyword.line, keyword.column};
     if (keyword.IsWord("inherited"))
         object.flags = kFlagInherited;
     else if (keyword.IsWord("inline"))
@@ -87,16 +91,19 @@ Object TextParser::ParseObject(int depth) {
         Expect(']', "after the child position");
     }
     object.prefixed = object.flags != 0;
-    object.properties = ParseProperties(depth);
+    object.properties = ParseProperties(depth, &positions.properties);
     while (!lexer_.Current().IsWord("end"))
-        object.children.push_back(ParseObject(depth + 1));
+        object.children.push_back(ParseObject(depth + 1, positions.children.emplace_back()));
     lexer_.Take();
     return object;
 }
 
-std::vector<Property> TextParser::ParseProperties(int depth) {
+std::vector<Property> TextParser::ParseProperties(int depth,
+                                                  std::vector<SourcePosition>* positions) {
     std::vector<Property> properties;
     while (!EndsProperties(lexer_.Current())) {
+        if (positions)
+            positions->push_back({lexer_.Current().line, lexer_.Current().column});
         Property property;
         property.name = lexer_.Take().text;
         Expect('=', "after property name");
@@ -328,7 +335,7 @@ Value TextParser::ParseCollection(int depth) {
             item.index_kind = index.kind;
             Expect(']', "after the item index");
         }
-        item.properties = ParseProperties(depth + 1);
+        item.properties = ParseProperties(depth + 1, nullptr);
         if (!lexer_.Current().IsWord("end"))
             Fail("expected a property or 'end'");
         lexer_.Take();
@@ -341,7 +348,11 @@ Value TextParser::ParseCollection(int depth) {
 }  // namespace
 
 Object TextToObject(std::string_view text) {
-    return TextParser(text).Root();
+    return TextParser(text, nullptr).Root();
+}
+
+Object TextToObject(std::string_view text, ObjectPositions& positions) {
+    return TextParser(text, &positions).Root();
 }
 
 }  // namespace launcher::skin

@@ -41,8 +41,20 @@ std::string Hex(ByteView bytes) {
     return text;
 }
 
-// Printable ASCII in quotes, every other code as #n; long literals continue on the next lines.
-std::string Quoted(const std::vector<std::uint32_t>& codes, int indent) {
+// A UTF-16 unit that reads back as itself when written as UTF-8 between quotes and that a
+// person can see: Chinese and the rest of the plane beyond Latin-1, without surrogate halves,
+// invisible format characters and line separators.
+bool ShowsAsText(std::uint32_t unit) {
+    const bool invisible = (unit >= 0x2000 && unit <= 0x200F) || unit == 0x2028 ||
+                           unit == 0x2029 || (unit >= 0x202A && unit <= 0x202E) ||
+                           (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF ||
+                           unit >= 0xFFF0;
+    return unit > 0xFF && unit <= 0xFFFF && (unit < 0xD800 || unit > 0xDFFF) && !invisible;
+}
+
+// Printable ASCII in quotes (with `wide`, also the units ShowsAsText, as UTF-8), every other code
+// as #n; long literals continue on the next lines.
+std::string Quoted(const std::vector<std::uint32_t>& codes, int indent, bool wide = false) {
     if (codes.empty())
         return "''";
     std::string text;
@@ -55,12 +67,15 @@ std::string Quoted(const std::vector<std::uint32_t>& codes, int indent) {
             text += Indent(indent + 2);
             in_quotes = false;
         }
-        const bool printable = code >= 32 && code < 127;
+        const bool shown = wide && ShowsAsText(code);
+        const bool printable = (code >= 32 && code < 127) || shown;
         if (printable != in_quotes) {
             text += '\'';
             in_quotes = printable;
         }
-        if (printable)
+        if (shown)
+            text += text::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(code)));
+        else if (printable)
             text += code == '\'' ? std::string("''") : std::string(1, static_cast<char>(code));
         else
             text += "#" + std::to_string(code);
@@ -114,7 +129,7 @@ std::string TextValue(const Value& value, int indent) {
             return value.text.size() > 255 ? text : Cast("LString", text);
         }
         case ValueKind::vaWString: {
-            const std::string text = Quoted(Codes(value.wide), indent);
+            const std::string text = Quoted(Codes(value.wide), indent, true);
             const bool wide = std::any_of(value.wide.begin(), value.wide.end(),
                                           [](char16_t unit) { return unit > 255; });
             return wide ? text : Cast("WString", text);
@@ -124,7 +139,7 @@ std::string TextValue(const Value& value, int indent) {
             const bool exact = text::Utf16ToUtf8(wide) == value.text;
             const bool beyond_bytes =
                 std::any_of(wide.begin(), wide.end(), [](char16_t unit) { return unit > 255; });
-            return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(wide), indent)
+            return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(wide), indent, true)
                                                             : Quoted(Codes(value.text), indent));
         }
     }
