@@ -81,7 +81,8 @@ int Decompile(const Args& args) {
         throw FormatError("the skin's component stream is damaged: " + *read.error);
     if (const auto assets = AssetDir(args))
         ExtractAssets(read.root, *assets);
-    const std::string text = skin::ObjectToText(read.root);
+    // People edit the text: Chinese shows as itself.
+    const std::string text = skin::ObjectToText(read.root, skin::WideText::Utf8);
     if (args.Option("output"))
         launcher::ReplaceFile(args.RequireOption("output"), {text});
     else

@@ -39,8 +39,9 @@ struct TextFormError : FormatError {
 
 // The customary form-description text: `object Name: TClass` ... `end` (`inherited` / `inline`
 // for flags 1 / 4, `[n]` after the class for a child position), `Prop = value`. Strings show
-// printable ASCII in quotes, the visible UTF-16 units past 255 of wide strings (Chinese) as UTF-8
-// in quotes, and every other byte or UTF-16 unit as `#n`. A value whose kind the
+// printable ASCII in quotes and every other byte or UTF-16 unit as `#n` (with WideText::Utf8, the
+// visible units past 255 of wide strings, Chinese among them, as UTF-8 in quotes: readable, but
+// other writers' readers take such text as bytes). A value whose kind the
 // customary text cannot tell from another is written as `Kind(value)`: `Single(1.5)`,
 // `Currency(1.5)`, `Date(2.25)`, `Double(0.1)`, `Int8(5)` .. `Int64(5)` for an integer of a kind
 // larger than it needs, `LString('a')`, `WString('a')`, `UTF8String('a')`, `Ident('not an
@@ -48,7 +49,8 @@ struct TextFormError : FormatError {
 // back, such as a NaN. So binary -> text -> binary is byte-identical. Throws FormatError for a
 // tree the text cannot hold: names that are not identifiers, a property named like a keyword,
 // prefix flags other than 1, 2, 4 and 2 with one of them.
-std::string ObjectToText(const Object& root);
+enum class WideText { Codes, Utf8 };
+std::string ObjectToText(const Object& root, WideText wide = WideText::Codes);
 // Accepts what ObjectToText writes and the customary forms of other writers: raw UTF-8 inside
 // quotes, `$hex` integers, strings joined with `+` over lines. A string with non-ASCII
 // characters or a `#n` above 255 becomes vaWString, else vaString (vaLString past 255 bytes).

@@ -120,7 +120,8 @@ std::string RealValue(const Value& value) {
     return Cast(cast ? cast : "Extended", "{" + Hex(stored) + "}");
 }
 
-std::string TextValue(const Value& value, int indent) {
+// `wide`: the visible units of wide strings as UTF-8 text (WideText::Utf8).
+std::string TextValue(const Value& value, int indent, bool wide) {
     switch (value.kind) {
         case ValueKind::vaString:
             return Quoted(Codes(value.text), indent);
@@ -129,17 +130,17 @@ std::string TextValue(const Value& value, int indent) {
             return value.text.size() > 255 ? text : Cast("LString", text);
         }
         case ValueKind::vaWString: {
-            const std::string text = Quoted(Codes(value.wide), indent, true);
+            const std::string text = Quoted(Codes(value.wide), indent, wide);
             const bool wide = std::any_of(value.wide.begin(), value.wide.end(),
                                           [](char16_t unit) { return unit > 255; });
             return wide ? text : Cast("WString", text);
         }
         default: {  // vaUTF8String: as characters when that is exact and needs them
-            const std::u16string wide = text::Utf8ToUtf16(value.text);
-            const bool exact = text::Utf16ToUtf8(wide) == value.text;
+            const std::u16string units = text::Utf8ToUtf16(value.text);
+            const bool exact = text::Utf16ToUtf8(units) == value.text;
             const bool beyond_bytes =
-                std::any_of(wide.begin(), wide.end(), [](char16_t unit) { return unit > 255; });
-            return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(wide), indent, true)
+                std::any_of(units.begin(), units.end(), [](char16_t unit) { return unit > 255; });
+            return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(units), indent, wide)
                                                             : Quoted(Codes(value.text), indent));
         }
     }
@@ -168,6 +169,7 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> keyw
 
 class TextWriter {
   public:
+    explicit TextWriter(WideText wide) : wide_(wide == WideText::Utf8) {}
     std::string Finish() { return std::move(out_); }
     void Object(const skin::Object& object, int indent);
 
@@ -176,6 +178,7 @@ class TextWriter {
     std::string Container(const skin::Value& value, int indent);
     std::string Properties(const std::vector<Property>& properties, int indent);
 
+    bool wide_;
     std::string out_;
 };
 
@@ -194,7 +197,7 @@ std::string TextWriter::Value(const skin::Value& value, int indent) {
     if (value.IsInteger())
         return IntegerText(value.kind, value.integer);
     if (value.IsString())
-        return TextValue(value, indent);
+        return TextValue(value, indent, wide_);
     switch (value.kind) {
         case ValueKind::vaExtended:
         case ValueKind::vaSingle:
@@ -270,8 +273,8 @@ void TextWriter::Object(const skin::Object& object, int indent) {
 
 }  // namespace
 
-std::string ObjectToText(const Object& root) {
-    TextWriter writer;
+std::string ObjectToText(const Object& root, WideText wide) {
+    TextWriter writer(wide);
     writer.Object(root, 0);
     return writer.Finish();
 }

@@ -15,8 +15,7 @@ constexpr const char* kForm = R"(object MainForm: TMainForm
   Width = 70000
   Big = 5000000000
   Caption = 'It''s a test'#13#10'line'
-  Status = '服务器'
-  Hidden = 'a'#8203'中'#55357#56832
+  Status = #26381#21153#22120
   Scale =  1.50000000000000000000E+0000
   Font.Color = clRed
   Font.Style = [fsBold, fsItalic]
@@ -43,7 +42,7 @@ constexpr const char* kForm = R"(object MainForm: TMainForm
   Odd = Int32(5)
   Short = LString('hi')
   Latin = WString(#233)
-  Utf8 = UTF8String('a服')
+  Utf8 = UTF8String('a'#26381)
   Ratio = Single(0.1)
   When = Date(45000.25)
   Exact = Double(0.1)
@@ -70,6 +69,32 @@ TEST(TextForm, TextToStreamToTextIsLossless) {
     const ReadResult read = ReadComponentStream(WriteComponentStream(object));
     ASSERT_FALSE(read.error) << *read.error;
     EXPECT_EQ(ObjectToText(read.root), kForm);
+}
+
+// For people, wide strings show their visible characters as UTF-8 text; invisible ones, lone
+// surrogate halves and byte strings stay codes. Both forms read back to the same tree.
+TEST(TextForm, ReadableTextShowsChineseAndReadsBack) {
+    const Object object = TextToObject(kForm);
+    const std::string text = ObjectToText(object, WideText::Utf8);
+    for (const char* shown : {"Status = '服务器'", "Utf8 = UTF8String('a服')", "Latin = WString(#233)",
+                              "Caption = 'It''s a test'#13#10'line'"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << '\n' << text;
+    Object odd;
+    odd.class_name = "TMainForm";
+    odd.name = "Odd";
+    odd.properties.push_back({"Hidden", Value::Utf8Text("a\u200B中")});
+    odd.properties.push_back({"Half", [] {
+                                  Value value;
+                                  value.kind = ValueKind::vaWString;
+                                  value.wide = u"中";
+                                  value.wide.push_back(char16_t{0xD800});
+                                  return value;
+                              }()});
+    const std::string odd_text = ObjectToText(odd, WideText::Utf8);
+    EXPECT_NE(odd_text.find("Hidden = 'a'#8203'中'"), std::string::npos) << odd_text;
+    EXPECT_NE(odd_text.find("Half = '中'#55296"), std::string::npos) << odd_text;
+    EXPECT_EQ(ObjectToText(TextToObject(text)), ObjectToText(object));
+    EXPECT_EQ(ObjectToText(TextToObject(odd_text)), ObjectToText(odd));
 }
 
 TEST(TextForm, StreamToTextToStreamIsByteIdentical) {

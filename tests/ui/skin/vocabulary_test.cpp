@@ -63,9 +63,10 @@ void ExpectTakesTheTable(SkinPublished& target, std::span<const skin::PropertySp
                     << owner << "." << spec.name << " = " << value.text;
             }
             if (spec.kind == PropertyKind::Choice || spec.kind == PropertyKind::Cursor ||
-                spec.kind == PropertyKind::Colour)
+                spec.kind == PropertyKind::Colour) {
                 EXPECT_FALSE(target.SetPublished(spec.name, Ident("xxNoSuch"), SkinContext{}))
                     << owner << "." << spec.name;
+            }
         }
     }
     EXPECT_FALSE(target.SetPublished("NoSuchProperty", Int(1), SkinContext{})) << owner;
