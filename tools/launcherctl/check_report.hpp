@@ -1,41 +1,35 @@
 #pragma once
-// How the checking commands report: each warning on standard error as "FILE:LINE:COLUMN:
-// warning: TEXT" (or "FILE: PATH: warning: TEXT" where there is no line, PATH naming the object
-// or JSON member), and the run still succeeds; with --strict the same findings are errors and the
-// run fails.
+// What a checking command found. Errors are what the launcher refuses; warnings are what it
+// reads but a player would hit (a server left out, an item never fetched). Warnings keep the
+// exit status 0 unless --strict asks to fail on them.
 
-#include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace launcherctl {
 
-class Args;
-
-struct CheckLocation {
-    std::string file;
-    int line = 0;  // 0: no line; `path` says where
-    int column = 0;
-    std::string path;
-};
-
 class CheckReport {
   public:
-    // `strict`: the command's --strict flag (a command that checks lists "[--strict]" in its
-    // usage).
-    CheckReport(std::ostream& out, bool strict);
-    explicit CheckReport(const Args& args);
+    // `where`: the file or address, then a JSON path or line and column ("mod.json: $.x[0]").
+    void Error(std::string where, std::string text);
+    void Warn(std::string where, std::string text);
 
-    void Warn(const CheckLocation& at, const std::string& message);
-    std::size_t Count() const { return count_; }
-    // True when the run must fail: --strict and at least one finding.
-    bool Failed() const { return strict_ && count_ > 0; }
-    // The exit status of a checking command: 0, or 1 when Failed().
-    int ExitStatus() const { return Failed() ? 1 : 0; }
+    // Takes over the findings of `other`, after those already here.
+    void Append(const CheckReport& other);
+
+    bool HasErrors() const;
+
+    // Prints every finding on standard error, "WHERE: error|warning: TEXT", and returns the
+    // exit status: 1 after an error, or after a warning when `strict`; 0 otherwise.
+    int Finish(bool strict) const;
 
   private:
-    std::ostream& out_;
-    bool strict_;
-    std::size_t count_ = 0;
+    struct Finding {
+        bool error;
+        std::string where;
+        std::string text;
+    };
+    std::vector<Finding> findings_;
 };
 
 }  // namespace launcherctl

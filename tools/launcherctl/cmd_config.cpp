@@ -37,11 +37,11 @@ std::filesystem::perms OutputPermissions(const std::string& base_path) {
 launcher::Bytes GivenSkin(const Args& args) {
     const std::string path = args.RequireOption("skin");
     const launcher::Bytes block = launcher::ToBytes(ReadFile(path));
-    CheckReport report(args);
-    ReportSkinFindings({ReadCompiledSkin(path, block, args), std::nullopt}, path, nullptr, report);
-    if (report.Failed())
-        throw launcher::FormatError(std::to_string(report.Count()) +
-                                    " findings in the skin; --strict packs none");
+    CheckReport report;
+    ReportSkinFindings({ReadCompiledSkin(path, block, args), std::nullopt, {}}, path, nullptr,
+                       report);
+    if (report.Finish(args.Flag("strict")) != 0)
+        throw launcher::FormatError("--strict packs no skin with findings");
     return block;
 }
 
@@ -63,9 +63,9 @@ launcher::Bytes SkinToPack(const Args& args, const PackBase& base) {
 int Pack(const Args& args) {
     const std::string base_path = args.RequireOption("launcher");
     const std::string out_path = args.RequireOption("output");
+    const std::string config_path = args.RequireOption("config");
     const PackBase base = ReadPackBase(base_path, args.Flag("force"), args.Profile());
-    const TExecutableStructure record =
-        ReadPackConfig(ReadFile(args.RequireOption("config")), std::cerr);
+    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
     const launcher::Bytes skin = SkinToPack(args, base);
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const launcher::Bytes area = launcher::config::BuildConfigArea(

@@ -46,23 +46,22 @@ bool IsTextForm(const std::string& data) {
 SkinSource ReadAnySkin(const std::string& path, const Args& args) {
     const std::string data = ReadFile(path);
     if (IsTextForm(data))
-        return ReadSkinText(path, data);
+        return ReadSkinText(path, data, args.Profile());
     const launcher::Bytes block = SkinBlockOf(path, args);
     if (block.empty())
         throw FormatError(path + ": the launcher carries no skin");
-    return {ReadCompiledSkin(path, block, args), std::nullopt};
+    return {ReadCompiledSkin(path, block, args), std::nullopt, {}};
 }
 
 int Compile(const Args& args) {
     const std::string form_path = args.Positional(0, "FORM.txt");
     const std::string out_path = args.RequireOption("output");
-    SkinSource source = ReadSkinText(form_path, ReadFile(form_path));
+    SkinSource source = ReadSkinText(form_path, ReadFile(form_path), args.Profile());
     const auto assets = AssetDir(args);
-    CheckReport report(args);
+    CheckReport report;
     ReportSkinFindings(source, form_path, assets ? &*assets : nullptr, report);
-    if (report.Failed())
-        throw FormatError(std::to_string(report.Count()) +
-                          " findings in the skin; --strict compiles none");
+    if (report.Finish(args.Flag("strict")) != 0)
+        throw FormatError("--strict compiles no skin with findings");
     EmbedAssets(source.root, assets ? &*assets : nullptr);
     const launcher::Bytes block = skin::BuildSkinBlock(source.root, SkinPassword(args));
     launcher::ReplaceFile(
@@ -94,11 +93,10 @@ int Check(const Args& args) {
     const std::string path = args.Positional(0, "FILE");
     const SkinSource source = ReadAnySkin(path, args);
     const auto assets = AssetDir(args);
-    CheckReport report(args);
-    ReportSkinFindings(source, path, assets ? &*assets : nullptr, report);
-    std::cout << path << ": " << report.Count() << (report.Count() == 1 ? " finding" : " findings")
-              << '\n';
-    return report.ExitStatus();
+    CheckReport report;
+    const std::size_t count = ReportSkinFindings(source, path, assets ? &*assets : nullptr, report);
+    std::cout << path << ": " << count << (count == 1 ? " finding" : " findings") << '\n';
+    return report.Finish(args.Flag("strict"));
 }
 
 const bool registered =

@@ -12,11 +12,13 @@ namespace launcherctl {
 namespace skin = launcher::skin;
 using launcher::FormatError;
 
-SkinSource ReadSkinText(const std::string& path, const std::string& text) {
+SkinSource ReadSkinText(const std::string& path, const std::string& text,
+                        const launcher::profile::Profile& profile) {
     SkinSource source;
     source.positions.emplace();
     try {
-        source.root = skin::TextToObject(text, *source.positions);
+        source.root = skin::TextToObject(text, *source.positions, profile.AnsiCodepage(),
+                                         &source.text_warnings);
     } catch (const skin::TextFormError& error) {
         throw FormatError(path + ": " + error.what());
     }
@@ -59,20 +61,24 @@ launcher::Bytes SkinBlockOf(const std::string& path, const Args& args) {
     return file.ReadAt(offset, static_cast<std::size_t>(size));
 }
 
-void ReportSkinFindings(const SkinSource& source, const std::string& file,
-                        const std::filesystem::path* assets, CheckReport& report) {
+std::size_t ReportSkinFindings(const SkinSource& source, const std::string& file,
+                               const std::filesystem::path* assets, CheckReport& report) {
+    for (const skin::TextFormWarning& warning : source.text_warnings)
+        report.Warn(file + ":" + std::to_string(warning.line) + ":" +
+                        std::to_string(warning.column),
+                    warning.message);
     const skin::AssetProbe probe = [assets](const std::string& reference) {
         return AssetProblem(reference, assets);
     };
     const auto* positions = source.positions ? &*source.positions : nullptr;
-    for (const skin::SkinFinding& finding : skin::CheckSkin(source.root, positions, probe)) {
-        CheckLocation at{file, 0, 0, finding.where};
-        if (finding.at) {
-            at.line = finding.at->line;
-            at.column = finding.at->column;
-        }
-        report.Warn(at, finding.message);
+    const std::vector<skin::SkinFinding> findings = skin::CheckSkin(source.root, positions, probe);
+    for (const skin::SkinFinding& finding : findings) {
+        const std::string line = finding.at ? ":" + std::to_string(finding.at->line) + ":" +
+                                                  std::to_string(finding.at->column)
+                                            : "";
+        report.Warn(file + line + ": " + finding.where, finding.message);
     }
+    return source.text_warnings.size() + findings.size();
 }
 
 }  // namespace launcherctl

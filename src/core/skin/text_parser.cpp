@@ -19,8 +19,9 @@ bool EndsProperties(const Token& token) {
 
 class TextParser {
   public:
-    TextParser(std::string_view text, ObjectPositions* positions)
-        : lexer_(text), positions_(positions) {}
+    TextParser(std::string_view text, std::string_view codepage,
+               std::vector<TextFormWarning>* warnings, ObjectPositions* positions)
+        : lexer_(text, codepage, warnings), positions_(positions) {}
 
     Object Root() {
         ObjectPositions scratch;
@@ -148,11 +149,11 @@ Value TextParser::ParseValue(int depth) {
         case TokenType::String: {
             const StringLiteral literal = ParseString();
             Value value;
-            value.kind = literal.wide                  ? ValueKind::vaWString
+            value.kind = literal.IsWide()              ? ValueKind::vaWString
                          : literal.bytes.size() <= 255 ? ValueKind::vaString
                                                        : ValueKind::vaLString;
-            value.wide = literal.wide ? literal.units : std::u16string();
-            value.text = literal.wide ? std::string() : literal.bytes;
+            value.wide = literal.IsWide() ? literal.units : std::u16string();
+            value.text = literal.IsWide() ? std::string() : literal.bytes;
             return value;
         }
         case TokenType::Identifier:
@@ -256,7 +257,8 @@ Value TextParser::ParseCast(const std::string& cast) {
 }
 
 void TextParser::SetText(Value& value, const StringLiteral& literal, const Token& at) {
-    const std::string utf8 = literal.wide ? text::Utf16ToUtf8(literal.units) : literal.bytes;
+    const std::string utf8 =
+        literal.HasCharacters() ? text::Utf16ToUtf8(literal.units) : literal.bytes;
     switch (value.kind) {
         case ValueKind::vaWString:
             value.wide = literal.units;
@@ -270,7 +272,7 @@ void TextParser::SetText(Value& value, const StringLiteral& literal, const Token
                 lexer_.Fail(at, "an identifier holds at most 255 bytes");
             return;
         default:  // vaString, vaLString: bytes of the code page, written as #n
-            if (literal.wide)
+            if (literal.raw_utf8 || literal.beyond_byte)
                 lexer_.Fail(at, "String and LString hold bytes: write them as #0 to #255");
             if (value.kind == ValueKind::vaString && literal.bytes.size() > 255)
                 lexer_.Fail(at, "a String holds at most 255 bytes");
@@ -347,12 +349,14 @@ Value TextParser::ParseCollection(int depth) {
 
 }  // namespace
 
-Object TextToObject(std::string_view text) {
-    return TextParser(text, nullptr).Root();
+Object TextToObject(std::string_view text, std::string_view codepage,
+                    std::vector<TextFormWarning>* warnings) {
+    return TextParser(text, codepage, warnings, nullptr).Root();
 }
 
-Object TextToObject(std::string_view text, ObjectPositions& positions) {
-    return TextParser(text, &positions).Root();
+Object TextToObject(std::string_view text, ObjectPositions& positions, std::string_view codepage,
+                    std::vector<TextFormWarning>* warnings) {
+    return TextParser(text, codepage, warnings, &positions).Root();
 }
 
 }  // namespace launcher::skin

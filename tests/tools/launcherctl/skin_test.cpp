@@ -160,7 +160,7 @@ TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
 
     const auto strict = RunLauncherctl(check + " --strict", true);
     EXPECT_EQ(strict.status, 1);
-    EXPECT_NE(strict.out.find(":4:3: Start: error: unknown class"), std::string::npos);
+    EXPECT_NE(strict.out.find(":4:3: Start: warning: unknown class"), std::string::npos);
 
     // A form with its start button but neither server tree nor status label.
     const auto fine = RunLauncherctl(
