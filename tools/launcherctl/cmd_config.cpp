@@ -9,6 +9,8 @@
 #include "core/config/appended_config.hpp"
 #include "pack_base.hpp"
 #include "pack_config.hpp"
+#include "check_report.hpp"
+#include "skin_source.hpp"
 
 namespace launcherctl {
 
@@ -30,19 +32,47 @@ std::filesystem::perms OutputPermissions(const std::string& base_path) {
     return perms | std::filesystem::perms::owner_exec;
 }
 
+// A skin given with --skin must be one the launcher can read with this profile; its findings are
+// warnings, errors with --strict.
+launcher::Bytes GivenSkin(const Args& args) {
+    const std::string path = args.RequireOption("skin");
+    const launcher::Bytes block = launcher::ToBytes(ReadFile(path));
+    CheckReport report;
+    ReportSkinFindings({ReadCompiledSkin(path, block, args), std::nullopt, {}}, path, nullptr,
+                       report);
+    if (report.Finish(args.Flag("strict")) != 0)
+        throw launcher::FormatError("--strict packs no skin with findings");
+    return block;
+}
+
+// --skin FILE, none with --no-skin, else the skin a packed launcher already carries.
+launcher::Bytes SkinToPack(const Args& args, const PackBase& base) {
+    if (args.Option("skin") && args.Flag("no-skin"))
+        throw UsageError("--skin and --no-skin exclude each other");
+    if (args.Option("skin"))
+        return GivenSkin(args);
+    if (args.Flag("no-skin") || !base.was_packed)
+        return {};
+    launcher::Bytes kept = ReadPackedContents(base, args.Profile()).skin;
+    if (!kept.empty())
+        std::cerr << "launcherctl pack: keeping the skin " << base.path << " carries ("
+                  << kept.size() << " bytes); --skin FILE replaces it, --no-skin drops it\n";
+    return kept;
+}
+
 int Pack(const Args& args) {
     const std::string base_path = args.RequireOption("launcher");
     const std::string out_path = args.RequireOption("output");
-    const PackBase base = ReadPackBase(base_path, args.Flag("force"));
     const std::string config_path = args.RequireOption("config");
+    const PackBase base = ReadPackBase(base_path, args.Flag("force"), args.Profile());
     const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
-    const std::string skin = args.Option("skin") ? ReadFile(args.RequireOption("skin")) : "";
+    const launcher::Bytes skin = SkinToPack(args, base);
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const launcher::Bytes area = launcher::config::BuildConfigArea(
-        record, launcher::ToBytes(skin), static_cast<std::int64_t>(base.image.size()), keys);
+        record, skin, static_cast<std::int64_t>(base.image.size()), keys);
     if (base.was_packed)
         std::cerr << "launcherctl pack: " << base_path
-                  << " is a packed launcher: its skin, record and trailer are replaced\n";
+                  << " is a packed launcher: its record and trailer are replaced\n";
     const auto perms = OutputPermissions(base_path);
     WriteFile(out_path, base.image, area);
     std::filesystem::permissions(out_path, perms);
@@ -51,7 +81,9 @@ int Pack(const Args& args) {
 }
 
 int Inspect(const Args& args) {
-    const launcher::config::DiskFileBytes file(args.Positional(0, "FILE"));
+    const std::string path = args.Positional(0, "FILE");
+    RequireProfile(path, ReadFile(path), args.Profile());
+    const launcher::config::DiskFileBytes file(path);
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const TExecutableStructure record = launcher::config::ReadExecutableStructure(file, keys);
     nlohmann::ordered_json out;
@@ -68,8 +100,9 @@ int Inspect(const Args& args) {
 
 const bool registered =
     RegisterCommand({"pack",
-                     "--launcher BIN --config CONFIG.json [--skin FILE] -o OUT [--force]  (BIN: "
-                     "the launcher program or a packed launcher; --force takes any program)",
+                     "--launcher BIN --config CONFIG.json [--skin SKIN.bin | --no-skin] -o OUT "
+                     "[--force] [--strict]  (BIN: the launcher program or a packed launcher, whose "
+                     "skin is kept unless --skin or --no-skin; --force takes any program)",
                      Pack}) &&
     RegisterCommand({"inspect", "FILE", Inspect});
 

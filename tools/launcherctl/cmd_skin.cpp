@@ -1,13 +1,15 @@
-// skin compile and skin decompile: the operator's skin between its text form (with picture
-// files) and the enciphered block a launcher carries.
+// skin compile, skin decompile and skin check: the operator's skin between its text form (with
+// picture files) and the enciphered block a launcher carries, and its check against what the
+// launcher reads.
 #include <filesystem>
 #include <iostream>
 
+#include "check_report.hpp"
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
-#include "core/config/appended_config.hpp"
 #include "core/skin/skin_block.hpp"
 #include "skin_assets.hpp"
+#include "skin_source.hpp"
 
 namespace launcherctl {
 
@@ -27,53 +29,59 @@ std::optional<fs::path> AssetDir(const Args& args) {
     return fs::path(args.RequireOption("assets"));
 }
 
+// A text form starts with its root object; compiled skins and launchers are binary.
+bool IsTextForm(const std::string& data) {
+    std::size_t start = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    start = data.find_first_not_of(" \t\r\n", start);
+    if (start == std::string::npos)
+        return false;
+    std::string word;
+    for (std::size_t i = start; i < data.size() && std::isalpha(static_cast<unsigned char>(data[i]));
+         ++i)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(data[i])));
+    return word == "object" || word == "inherited" || word == "inline";
+}
+
+// The skin of a text form, a compiled skin or a packed launcher.
+SkinSource ReadAnySkin(const std::string& path, const Args& args) {
+    const std::string data = ReadFile(path);
+    if (IsTextForm(data))
+        return ReadSkinText(path, data, args.Profile());
+    const launcher::Bytes block = SkinBlockOf(path, args);
+    if (block.empty())
+        throw FormatError(path + ": the launcher carries no skin");
+    return {ReadCompiledSkin(path, block, args), std::nullopt, {}};
+}
+
 int Compile(const Args& args) {
     const std::string form_path = args.Positional(0, "FORM.txt");
     const std::string out_path = args.RequireOption("output");
-    skin::Object root;
-    std::vector<skin::TextFormWarning> warnings;
-    try {
-        root = skin::TextToObject(ReadFile(form_path), args.Profile().AnsiCodepage(), &warnings);
-    } catch (const skin::TextFormError& error) {
-        throw FormatError(form_path + ": " + error.what());
-    }
-    for (const skin::TextFormWarning& warning : warnings)
-        std::cerr << "launcherctl skin compile: warning: " << form_path << ": line " << warning.line
-                  << ", column " << warning.column << ": " << warning.message << '\n';
+    SkinSource source = ReadSkinText(form_path, ReadFile(form_path), args.Profile());
     const auto assets = AssetDir(args);
-    EmbedAssets(root, assets ? &*assets : nullptr);
-    const launcher::Bytes block = skin::BuildSkinBlock(root, SkinPassword(args));
+    CheckReport report;
+    ReportSkinFindings(source, form_path, assets ? &*assets : nullptr, report);
+    if (report.Finish(args.Flag("strict")) != 0)
+        throw FormatError("--strict compiles no skin with findings");
+    EmbedAssets(source.root, assets ? &*assets : nullptr);
+    const launcher::Bytes block = skin::BuildSkinBlock(source.root, SkinPassword(args));
     launcher::ReplaceFile(
         out_path, {std::string_view(reinterpret_cast<const char*>(block.data()), block.size())});
     std::cout << "compiled " << out_path << " (" << block.size() << " bytes)\n";
     return 0;
 }
 
-// A packed launcher gives the skin range of its record; any other file is a skin block.
-launcher::Bytes SkinBlockOf(const std::string& path, const Args& args) {
-    const launcher::config::DiskFileBytes file(path);
-    launcher::config::TExecutableStructure record;
-    try {
-        record = launcher::config::ReadExecutableStructure(
-            file, launcher::config::ConfigKeys::FromProfile(args.Profile()));
-    } catch (const launcher::config::NotConfiguredError&) {
-        return file.ReadAt(0, static_cast<std::size_t>(file.Size()));
-    }
-    const std::int64_t offset = record.SkinOffset, size = record.SkinSize;
-    if (offset < 0 || size <= 0 || offset > file.Size() || size > file.Size() - offset)
-        throw FormatError("the launcher's skin range (offset " + std::to_string(offset) +
-                          ", size " + std::to_string(size) + ") is not inside the file");
-    return file.ReadAt(offset, static_cast<std::size_t>(size));
-}
-
 int Decompile(const Args& args) {
     const std::string path = args.Positional(0, "FILE");
-    skin::ReadResult read = skin::ReadSkinBlock(SkinBlockOf(path, args), SkinPassword(args));
+    const launcher::Bytes block = SkinBlockOf(path, args);
+    if (block.empty())
+        throw FormatError(path + ": the launcher carries no skin");
+    skin::ReadResult read = skin::ReadSkinBlock(block, SkinPassword(args));
     if (read.error)
         throw FormatError("the skin's component stream is damaged: " + *read.error);
     if (const auto assets = AssetDir(args))
         ExtractAssets(read.root, *assets);
-    const std::string text = skin::ObjectToText(read.root);
+    // People edit the text: Chinese shows as itself.
+    const std::string text = skin::ObjectToText(read.root, skin::WideText::Utf8);
     if (args.Option("output"))
         launcher::ReplaceFile(args.RequireOption("output"), {text});
     else
@@ -81,14 +89,28 @@ int Decompile(const Args& args) {
     return 0;
 }
 
+int Check(const Args& args) {
+    const std::string path = args.Positional(0, "FILE");
+    const SkinSource source = ReadAnySkin(path, args);
+    const auto assets = AssetDir(args);
+    CheckReport report;
+    const std::size_t count = ReportSkinFindings(source, path, assets ? &*assets : nullptr, report);
+    std::cout << path << ": " << count << (count == 1 ? " finding" : " findings") << '\n';
+    return report.Finish(args.Flag("strict"));
+}
+
 const bool registered =
     RegisterCommand({"skin compile",
-                     "FORM.txt [--assets DIR] -o SKIN.bin  (@file:NAME and @picture:NAME take "
-                     "pictures from DIR)",
+                     "FORM.txt [--assets DIR] -o SKIN.bin [--strict]  (@file:NAME and "
+                     "@picture:NAME take pictures from DIR; checks the skin first)",
                      Compile}) &&
     RegisterCommand({"skin decompile",
                      "FILE [-o FORM.txt] [--assets DIR]  (FILE: a skin or a packed launcher)",
-                     Decompile});
+                     Decompile}) &&
+    RegisterCommand({"skin check",
+                     "FILE [--assets DIR] [--strict]  (FILE: a skin's text form, a compiled skin "
+                     "or a packed launcher; --strict fails on any finding)",
+                     Check});
 
 }  // namespace
 

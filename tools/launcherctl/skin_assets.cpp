@@ -129,6 +129,24 @@ class Extractor {
 
 }  // namespace
 
+std::optional<std::string> AssetProblem(const std::string& reference, const fs::path* dir) {
+    const bool file = reference.starts_with(kFile);
+    if (!dir)
+        return std::string("an asset reference needs --assets DIR");
+    try {
+        const fs::path path = AssetPath(*dir, reference.substr((file ? kFile : kPicture).size()));
+        std::error_code error;
+        if (!fs::is_regular_file(path, error))
+            return "no file " + path.string();
+        const launcher::Bytes bytes = launcher::ToBytes(ReadFile(path.string()));
+        if (skin::DetectImageFormat(bytes) == skin::ImageFormat::Unknown)
+            return path.string() + " is no BMP, PNG, JPEG or GIF picture";
+    } catch (const std::exception& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
 void EmbedAssets(skin::Object& root, const fs::path* dir) {
     EmbedObject(root, dir);
 }

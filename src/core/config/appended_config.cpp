@@ -95,7 +95,8 @@ Bytes BuildConfigArea(TExecutableStructure record, ByteView skin, std::int64_t i
     record.SkinOffset = static_cast<std::int32_t>(image_size);
     record.SkinSize = static_cast<std::int32_t>(skin_size);
     const Bytes plain = EncodeExecutableStructure(record, keys.codepage);
-    const Bytes enciphered = EncryptStream(EncryptStream(plain, keys.password_2), keys.password_1);
+    const Bytes enciphered = EncryptStreamForContent(
+        EncryptStreamForContent(plain, keys.password_2), keys.password_1);
     Bytes area(skin.begin(), skin.end());
     area.insert(area.end(), enciphered.begin(), enciphered.end());
     Bytes trailer(kTrailerSize);

@@ -4,6 +4,8 @@
 #include "core/config/blowfish.hpp"
 
 #include <openssl/blowfish.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -154,6 +156,18 @@ Bytes EncryptStream(ByteView plain, std::string_view password) {
     if (RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1) {
         throw CipherError("no random bytes for the Blowfish IV");
     }
+    return EncryptStreamWithIv(plain, password, iv);
+}
+
+Bytes EncryptStreamForContent(ByteView plain, std::string_view password) {
+    const Bytes key = text::Utf16LeBytes(text::Utf8ToUtf16(password));
+    std::uint8_t mac[EVP_MAX_MD_SIZE];
+    unsigned int mac_size = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), plain.data(), plain.size(),
+              mac, &mac_size))
+        throw CipherError("cannot derive the Blowfish IV");
+    BlowfishIv iv{};
+    std::copy_n(mac, iv.size(), iv.begin());
     return EncryptStreamWithIv(plain, password, iv);
 }
 

@@ -22,6 +22,9 @@ Bytes BlowfishKey(std::string_view password);
 // IV from a cryptographically secure source. Empty plain text gives empty output.
 Bytes EncryptStream(ByteView plain, std::string_view password);
 Bytes EncryptStreamWithIv(ByteView plain, std::string_view password, const BlowfishIv& iv);
+// IV derived from the password and the plain text (HMAC-SHA256), so the same input gives the
+// same bytes: for files an operator compares from one build to the next.
+Bytes EncryptStreamForContent(ByteView plain, std::string_view password);
 // Input of 8 bytes or fewer gives empty output.
 Bytes DecryptStream(ByteView cipher, std::string_view password);
 

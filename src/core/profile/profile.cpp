@@ -1,5 +1,7 @@
 #include "core/profile/profile.hpp"
 
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -24,6 +26,22 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+std::string FingerprintOf(std::string_view text) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (int i = 0; i < 16; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+bool IsLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
 std::string MapKey(std::string_view section, std::string_view key) {
     return Lower(section) + '\n' + Lower(key);
 }
@@ -32,6 +50,7 @@ std::string MapKey(std::string_view section, std::string_view key) {
 
 Profile Profile::Parse(std::string_view ini_text) {
     Profile profile;
+    profile.fingerprint_ = FingerprintOf(ini_text);
     std::string section;
     int line_number = 0;
     while (!ini_text.empty()) {
@@ -56,7 +75,11 @@ Profile Profile::Parse(std::string_view ini_text) {
 }
 
 const Profile& Profile::Embedded() {
-    static const Profile embedded = Parse(EmbeddedProfileText());
+    static const Profile embedded = [] {
+        Profile profile = Parse(EmbeddedProfileText());
+        profile.fingerprint_ = std::string(EmbeddedProfileFingerprint());
+        return profile;
+    }();
     return embedded;
 }
 
@@ -78,5 +101,18 @@ std::string Profile::Get(std::string_view section, std::string_view key,
 }
 
 std::string Profile::AnsiCodepage() const { return Get("text", "ansi_codepage", "CP936"); }
+
+std::optional<std::string> FindProgramFingerprint(std::string_view program) {
+    constexpr std::size_t kDigits = 32;
+    for (std::size_t at = program.find(kFingerprintMark); at != std::string_view::npos;
+         at = program.find(kFingerprintMark, at + 1)) {
+        const std::string_view digits = program.substr(at + kFingerprintMark.size(), kDigits);
+        // The mark alone also stands in programs that look for it; only the one with its
+        // digits counts.
+        if (digits.size() == kDigits && std::all_of(digits.begin(), digits.end(), IsLowerHex))
+            return std::string(digits);
+    }
+    return std::nullopt;
+}
 
 }  // namespace launcher::profile

@@ -27,8 +27,19 @@ public:
     // The system ANSI code page of this launcher ("[text] ansi_codepage", default CP936).
     std::string AnsiCodepage() const;
 
+    // Tells profiles apart without giving their secrets away: the first 16 bytes of SHA-256 over
+    // the profile text, as 32 lower-case hexadecimal digits. A launcher program carries the
+    // fingerprint of the profile it was built with (FindProgramFingerprint).
+    const std::string& Fingerprint() const { return fingerprint_; }
+
 private:
     std::map<std::string, std::string> values_;  // "section\nkey" in lower case
+    std::string fingerprint_;
 };
+
+// What precedes the fingerprint in a program's bytes.
+inline constexpr std::string_view kFingerprintMark = "launcher-profile-fingerprint:";
+// The fingerprint a launcher program carries, or nothing when it carries none.
+std::optional<std::string> FindProgramFingerprint(std::string_view program);
 
 }  // namespace launcher::profile

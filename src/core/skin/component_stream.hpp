@@ -47,7 +47,9 @@ struct TextFormWarning {
 
 // The customary form-description text: `object Name: TClass` ... `end` (`inherited` / `inline`
 // for flags 1 / 4, `[n]` after the class for a child position), `Prop = value`. Strings show
-// printable ASCII in quotes and every other byte or UTF-16 unit as `#n`. A value whose kind the
+// printable ASCII in quotes and every other byte or UTF-16 unit as `#n` (with WideText::Utf8, the
+// visible units past 255 of wide strings, Chinese among them, as UTF-8 in quotes: readable, but
+// other writers' readers take such text as bytes). A value whose kind the
 // customary text cannot tell from another is written as `Kind(value)`: `String(#183)` for
 // code-page bytes beyond ASCII, `Single(1.5)`,
 // `Currency(1.5)`, `Date(2.25)`, `Double(0.1)`, `Int8(5)` .. `Int64(5)` for an integer of a kind
@@ -56,7 +58,8 @@ struct TextFormWarning {
 // back, such as a NaN. So binary -> text -> binary is byte-identical. Throws FormatError for a
 // tree the text cannot hold: names that are not identifiers, a property named like a keyword,
 // prefix flags other than 1, 2, 4 and 2 with one of them.
-std::string ObjectToText(const Object& root);
+enum class WideText { Codes, Utf8 };
+std::string ObjectToText(const Object& root, WideText wide = WideText::Codes);
 // Accepts what ObjectToText writes and the customary forms of other writers: raw text inside
 // quotes, `$hex` integers, strings joined with `+` over lines. A string whose text is raw UTF-8
 // beyond ASCII or holds a `#n` from 128 up (a character code, as in Unicode-era forms) becomes
@@ -64,6 +67,21 @@ std::string ObjectToText(const Object& root);
 // bytes of `codepage`, as legacy forms are saved; bytes that the code page cannot show are
 // kept and reported in `warnings` when given. Throws TextFormError.
 Object TextToObject(std::string_view text, std::string_view codepage = "CP936",
+                    std::vector<TextFormWarning>* warnings = nullptr);
+
+// Where the text form put an object and each of its properties (1-based line and column), in
+// the same order as the Object's properties and children.
+struct SourcePosition {
+    int line = 0;
+    int column = 0;
+};
+struct ObjectPositions {
+    SourcePosition at;
+    std::vector<SourcePosition> properties;
+    std::vector<ObjectPositions> children;
+};
+Object TextToObject(std::string_view text, ObjectPositions& positions,
+                    std::string_view codepage = "CP936",
                     std::vector<TextFormWarning>* warnings = nullptr);
 
 }  // namespace launcher::skin

@@ -74,7 +74,7 @@ ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
 }
 
 Bytes BuildSkinBlock(const Object& root, std::string_view password) {
-    return config::EncryptStream(DeflateZlib(WriteComponentStream(root)), password);
+    return config::EncryptStreamForContent(DeflateZlib(WriteComponentStream(root)), password);
 }
 
 ImageFormat DetectImageFormat(ByteView bytes) {

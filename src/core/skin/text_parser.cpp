@@ -20,11 +20,12 @@ bool EndsProperties(const Token& token) {
 class TextParser {
   public:
     TextParser(std::string_view text, std::string_view codepage,
-               std::vector<TextFormWarning>* warnings)
-        : lexer_(text, codepage, warnings) {}
+               std::vector<TextFormWarning>* warnings, ObjectPositions* positions)
+        : lexer_(text, codepage, warnings), positions_(positions) {}
 
     Object Root() {
-        Object root = ParseObject(0);
+        ObjectPositions scratch;
+        Object root = ParseObject(0, positions_ ? *positions_ : scratch);
         if (lexer_.Current().type != TokenType::End)
             Fail("text after the end of the root object");
         return root;
@@ -47,8 +48,8 @@ class TextParser {
             Fail("objects and values nest deeper than " + std::to_string(kMaxNesting) + " levels");
     }
 
-    Object ParseObject(int depth);
-    std::vector<Property> ParseProperties(int depth);
+    Object ParseObject(int depth, ObjectPositions& positions);
+    std::vector<Property> ParseProperties(int depth, std::vector<SourcePosition>* positions);
     Value ParseValue(int depth);
     Value ParseWord();
     Value ParseCast(const std::string& cast);
@@ -61,12 +62,14 @@ class TextParser {
     Value ParseCollection(int depth);
 
     TextLexer lexer_;
+    ObjectPositions* positions_;
 };
 
-Object TextParser::ParseObject(int depth) {
+Object TextParser::ParseObject(int depth, ObjectPositions& positions) {
     CheckDepth(depth);
     Object object;
     const Token& keyword = lexer_.Current();
+    positions.at = {keyword.line, keyword.column};
     if (keyword.IsWord("inherited"))
         object.flags = kFlagInherited;
     else if (keyword.IsWord("inline"))
@@ -89,16 +92,19 @@ Object TextParser::ParseObject(int depth) {
         Expect(']', "after the child position");
     }
     object.prefixed = object.flags != 0;
-    object.properties = ParseProperties(depth);
+    object.properties = ParseProperties(depth, &positions.properties);
     while (!lexer_.Current().IsWord("end"))
-        object.children.push_back(ParseObject(depth + 1));
+        object.children.push_back(ParseObject(depth + 1, positions.children.emplace_back()));
     lexer_.Take();
     return object;
 }
 
-std::vector<Property> TextParser::ParseProperties(int depth) {
+std::vector<Property> TextParser::ParseProperties(int depth,
+                                                  std::vector<SourcePosition>* positions) {
     std::vector<Property> properties;
     while (!EndsProperties(lexer_.Current())) {
+        if (positions)
+            positions->push_back({lexer_.Current().line, lexer_.Current().column});
         Property property;
         property.name = lexer_.Take().text;
         Expect('=', "after property name");
@@ -331,7 +337,7 @@ Value TextParser::ParseCollection(int depth) {
             item.index_kind = index.kind;
             Expect(']', "after the item index");
         }
-        item.properties = ParseProperties(depth + 1);
+        item.properties = ParseProperties(depth + 1, nullptr);
         if (!lexer_.Current().IsWord("end"))
             Fail("expected a property or 'end'");
         lexer_.Take();
@@ -345,7 +351,12 @@ Value TextParser::ParseCollection(int depth) {
 
 Object TextToObject(std::string_view text, std::string_view codepage,
                     std::vector<TextFormWarning>* warnings) {
-    return TextParser(text, codepage, warnings).Root();
+    return TextParser(text, codepage, warnings, nullptr).Root();
+}
+
+Object TextToObject(std::string_view text, ObjectPositions& positions, std::string_view codepage,
+                    std::vector<TextFormWarning>* warnings) {
+    return TextParser(text, codepage, warnings, &positions).Root();
 }
 
 }  // namespace launcher::skin

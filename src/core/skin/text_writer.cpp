@@ -41,8 +41,20 @@ std::string Hex(ByteView bytes) {
     return text;
 }
 
-// Printable ASCII in quotes, every other code as #n; long literals continue on the next lines.
-std::string Quoted(const std::vector<std::uint32_t>& codes, int indent) {
+// A UTF-16 unit that reads back as itself when written as UTF-8 between quotes and that a
+// person can see: Chinese and the rest of the plane beyond Latin-1, without surrogate halves,
+// invisible format characters and line separators.
+bool ShowsAsText(std::uint32_t unit) {
+    const bool invisible = (unit >= 0x2000 && unit <= 0x200F) || unit == 0x2028 ||
+                           unit == 0x2029 || (unit >= 0x202A && unit <= 0x202E) ||
+                           (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF ||
+                           unit >= 0xFFF0;
+    return unit > 0xFF && unit <= 0xFFFF && (unit < 0xD800 || unit > 0xDFFF) && !invisible;
+}
+
+// Printable ASCII in quotes (with `wide`, also the units ShowsAsText, as UTF-8), every other code
+// as #n; long literals continue on the next lines.
+std::string Quoted(const std::vector<std::uint32_t>& codes, int indent, bool wide = false) {
     if (codes.empty())
         return "''";
     std::string text;
@@ -55,12 +67,15 @@ std::string Quoted(const std::vector<std::uint32_t>& codes, int indent) {
             text += Indent(indent + 2);
             in_quotes = false;
         }
-        const bool printable = code >= 32 && code < 127;
+        const bool shown = wide && ShowsAsText(code);
+        const bool printable = (code >= 32 && code < 127) || shown;
         if (printable != in_quotes) {
             text += '\'';
             in_quotes = printable;
         }
-        if (printable)
+        if (shown)
+            text += text::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(code)));
+        else if (printable)
             text += code == '\'' ? std::string("''") : std::string(1, static_cast<char>(code));
         else
             text += "#" + std::to_string(code);
@@ -110,7 +125,8 @@ bool AllAscii(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string TextValue(const Value& value, int indent) {
+// `wide`: the visible units of wide strings as UTF-8 text (WideText::Utf8).
+std::string TextValue(const Value& value, int indent, bool wide) {
     switch (value.kind) {
         // A #n from 128 up reads as a character: code-page bytes there need their kind named.
         case ValueKind::vaString: {
@@ -122,17 +138,17 @@ std::string TextValue(const Value& value, int indent) {
             return value.text.size() > 255 && AllAscii(value.text) ? text : Cast("LString", text);
         }
         case ValueKind::vaWString: {
-            const std::string text = Quoted(Codes(value.wide), indent);
+            const std::string text = Quoted(Codes(value.wide), indent, wide);
             const bool wide = std::any_of(value.wide.begin(), value.wide.end(),
                                           [](char16_t unit) { return unit >= 0x80; });
             return wide ? text : Cast("WString", text);
         }
         default: {  // vaUTF8String: as characters when that is exact and needs them
-            const std::u16string wide = text::Utf8ToUtf16(value.text);
-            const bool exact = text::Utf16ToUtf8(wide) == value.text;
+            const std::u16string units = text::Utf8ToUtf16(value.text);
+            const bool exact = text::Utf16ToUtf8(units) == value.text;
             const bool beyond_bytes =
-                std::any_of(wide.begin(), wide.end(), [](char16_t unit) { return unit > 255; });
-            return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(wide), indent)
+                std::any_of(units.begin(), units.end(), [](char16_t unit) { return unit > 255; });
+            return Cast("UTF8String", exact && beyond_bytes ? Quoted(Codes(units), indent, wide)
                                                             : Quoted(Codes(value.text), indent));
         }
     }
@@ -161,6 +177,7 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> keyw
 
 class TextWriter {
   public:
+    explicit TextWriter(WideText wide) : wide_(wide == WideText::Utf8) {}
     std::string Finish() { return std::move(out_); }
     void Object(const skin::Object& object, int indent);
 
@@ -169,6 +186,7 @@ class TextWriter {
     std::string Container(const skin::Value& value, int indent);
     std::string Properties(const std::vector<Property>& properties, int indent);
 
+    bool wide_;
     std::string out_;
 };
 
@@ -187,7 +205,7 @@ std::string TextWriter::Value(const skin::Value& value, int indent) {
     if (value.IsInteger())
         return IntegerText(value.kind, value.integer);
     if (value.IsString())
-        return TextValue(value, indent);
+        return TextValue(value, indent, wide_);
     switch (value.kind) {
         case ValueKind::vaExtended:
         case ValueKind::vaSingle:
@@ -263,8 +281,8 @@ void TextWriter::Object(const skin::Object& object, int indent) {
 
 }  // namespace
 
-std::string ObjectToText(const Object& root) {
-    TextWriter writer;
+std::string ObjectToText(const Object& root, WideText wide) {
+    TextWriter writer(wide);
     writer.Object(root, 0);
     return writer.Finish();
 }

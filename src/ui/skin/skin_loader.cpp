@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "core/skin/vocabulary.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/web_browser.hpp"
 
@@ -17,8 +18,7 @@ Factory Make() {
     return [](QWidget* parent) { return new Control(parent); };
 }
 
-// The classes a skin may name, matched exactly: the window's own vocabulary and the account
-// controls players expect to work in a skin.
+// How each class a skin may name (skin::SkinClasses) is made.
 const std::map<std::string, Factory, std::less<>>& Registry() {
     static const std::map<std::string, Factory, std::less<>> registry = {
         {"TuImageButton", Make<TuImageButton>()},
@@ -113,6 +113,8 @@ class Builder {
 }  // namespace
 
 QWidget* CreateSkinControl(const std::string& class_name, QWidget* parent) {
+    if (!skin::FindSkinClass(class_name))
+        return nullptr;
     const auto& registry = Registry();
     const auto it = registry.find(class_name);
     return it == registry.end() ? nullptr : it->second(parent);

@@ -129,6 +129,10 @@ bool SetCommonProperty(QWidget& widget, std::string_view name, const skin::Value
             return true;
         }
     }
+    for (std::string_view accepted : kAccepted) {
+        if (name == accepted)
+            return true;
+    }
     if (name.starts_with("Font."))
         return SetFontProperty(widget, name, value, context);
     if (name == "Visible" || name == "Enabled") {
@@ -166,10 +170,6 @@ bool SetCommonProperty(QWidget& widget, std::string_view name, const skin::Value
         if (colour && colour->isValid())
             SetBackColour(widget, *colour);
         return colour.has_value();
-    }
-    for (std::string_view accepted : kAccepted) {
-        if (name == accepted)
-            return true;
     }
     return false;
 }

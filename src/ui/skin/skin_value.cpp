@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/skin/skin_block.hpp"
+#include "core/skin/vocabulary.hpp"
 
 namespace launcher::ui {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::int64_t kNoColour = 0x1FFFFFFF;       // clNone
 constexpr std::int64_t kDefaultColour = 0x20000000;  // clDefault
-constexpr std::int64_t kSystemColour = 0xFF000000;
 
 // The Windows default system colours, by index.
 constexpr std::array<std::uint32_t, 31> kSystemColours = {
@@ -20,68 +20,6 @@ constexpr std::array<std::uint32_t, 31> kSystemColours = {
     0x000000, 0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0,
     0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000,
     0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x0078D7, 0xF0F0F0};
-
-struct NamedColour {
-    std::string_view name;
-    std::int64_t number;  // $00BBGGRR, or kSystemColour + index
-};
-
-constexpr NamedColour kColourNames[] = {
-    {"clBlack", 0x000000},
-    {"clMaroon", 0x000080},
-    {"clGreen", 0x008000},
-    {"clOlive", 0x008080},
-    {"clNavy", 0x800000},
-    {"clPurple", 0x800080},
-    {"clTeal", 0x808000},
-    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},
-    {"clLime", 0x00FF00},
-    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},
-    {"clFuchsia", 0xFF00FF},
-    {"clAqua", 0xFFFF00},
-    {"clLtGray", 0xC0C0C0},
-    {"clDkGray", 0x808080},
-    {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xF0CAA6},
-    {"clCream", 0xF0FBFF},
-    {"clMedGray", 0xA4A0A0},
-    {"clNone", kNoColour},
-    {"clDefault", kDefaultColour},
-    {"clScrollBar", kSystemColour + 0},
-    {"clBackground", kSystemColour + 1},
-    {"clActiveCaption", kSystemColour + 2},
-    {"clInactiveCaption", kSystemColour + 3},
-    {"clMenu", kSystemColour + 4},
-    {"clWindow", kSystemColour + 5},
-    {"clWindowFrame", kSystemColour + 6},
-    {"clMenuText", kSystemColour + 7},
-    {"clWindowText", kSystemColour + 8},
-    {"clCaptionText", kSystemColour + 9},
-    {"clActiveBorder", kSystemColour + 10},
-    {"clInactiveBorder", kSystemColour + 11},
-    {"clAppWorkSpace", kSystemColour + 12},
-    {"clHighlight", kSystemColour + 13},
-    {"clHighlightText", kSystemColour + 14},
-    {"clBtnFace", kSystemColour + 15},
-    {"clBtnShadow", kSystemColour + 16},
-    {"clGrayText", kSystemColour + 17},
-    {"clBtnText", kSystemColour + 18},
-    {"clInactiveCaptionText", kSystemColour + 19},
-    {"clBtnHighlight", kSystemColour + 20},
-    {"cl3DDkShadow", kSystemColour + 21},
-    {"cl3DLight", kSystemColour + 22},
-    {"clInfoText", kSystemColour + 23},
-    {"clInfoBk", kSystemColour + 24},
-    {"clHotLight", kSystemColour + 26},
-    {"clGradientActiveCaption", kSystemColour + 27},
-    {"clGradientInactiveCaption", kSystemColour + 28},
-    {"clMenuHighlight", kSystemColour + 29},
-    {"clMenuBar", kSystemColour + 30},
-};
 
 struct NamedCursor {
     std::string_view name;
@@ -160,10 +98,8 @@ std::optional<QColor> SkinColour(const skin::Value& value) {
         return ColourFromNumber(*number);
     if (value.kind != skin::ValueKind::vaIdent)
         return std::nullopt;
-    for (const NamedColour& colour : kColourNames) {
-        if (value.text == colour.name)
-            return ColourFromNumber(colour.number);
-    }
+    if (const std::optional<std::int64_t> number = skin::ColourNumber(value.text))
+        return ColourFromNumber(*number);
     return std::nullopt;
 }
 

@@ -76,6 +76,32 @@ TEST(TextForm, TextToStreamToTextIsLossless) {
     EXPECT_EQ(ObjectToText(read.root), kForm);
 }
 
+// For people, wide strings show their visible characters as UTF-8 text; invisible ones, lone
+// surrogate halves and byte strings stay codes. Both forms read back to the same tree.
+TEST(TextForm, ReadableTextShowsChineseAndReadsBack) {
+    const Object object = TextToObject(kForm);
+    const std::string text = ObjectToText(object, WideText::Utf8);
+    for (const char* shown : {"Status = '服务器'", "Utf8 = UTF8String('a服')", "Latin = WString(#233)",
+                              "Caption = 'It''s a test'#13#10'line'"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << '\n' << text;
+    Object odd;
+    odd.class_name = "TMainForm";
+    odd.name = "Odd";
+    odd.properties.push_back({"Hidden", Value::Utf8Text("a\u200B中")});
+    odd.properties.push_back({"Half", [] {
+                                  Value value;
+                                  value.kind = ValueKind::vaWString;
+                                  value.wide = u"中";
+                                  value.wide.push_back(char16_t{0xD800});
+                                  return value;
+                              }()});
+    const std::string odd_text = ObjectToText(odd, WideText::Utf8);
+    EXPECT_NE(odd_text.find("Hidden = 'a'#8203'中'"), std::string::npos) << odd_text;
+    EXPECT_NE(odd_text.find("Half = '中'#55296"), std::string::npos) << odd_text;
+    EXPECT_EQ(ObjectToText(TextToObject(text)), ObjectToText(object));
+    EXPECT_EQ(ObjectToText(TextToObject(odd_text)), ObjectToText(odd));
+}
+
 TEST(TextForm, StreamToTextToStreamIsByteIdentical) {
     const std::string properties =
         Prop("I", Kind(4) + Le(5, 4)) + Prop("L", Kind(12) + Le(1, 4) + "\xb7") +

@@ -1,6 +1,7 @@
 // Runs the real launcherctl for pack, inspect, cipher and env write.
 #include <gtest/gtest.h>
 
+#include "compiled_skin.hpp"
 #include "run_launcherctl.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -78,7 +79,7 @@ const nlohmann::json kConfig = {
 };
 
 TEST_F(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
-    const std::string skin = "SKIN DATA \x01\x02";
+    const std::string skin = launcherctl_test::CompiledSkin();
     Write(Temp("base"), PeBase());
     Write(Temp("config.json"), kConfig.dump());
     Write(Temp("skin"), skin);

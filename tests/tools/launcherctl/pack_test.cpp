@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "compiled_skin.hpp"
+#include "core/profile/embedded.hpp"
 #include "run_launcherctl.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using launcherctl_test::CompiledSkin;
 using launcherctl_test::Has;
 using launcherctl_test::ReadFile;
 using launcherctl_test::ShellQuote;
@@ -71,21 +74,23 @@ TEST_F(LauncherctlPack, OnlyALauncherProgramIsABaseUnlessForced) {
 
 TEST_F(LauncherctlPack, APackedLauncherGetsItsConfigurationReplacedNotStacked) {
     const auto base_size = static_cast<std::int64_t>(fs::file_size(Temp("launcher")));
-    WriteFile(Temp("skin"), "FIRST SKIN");
+    WriteFile(Temp("skin"), CompiledSkin("first"));
     ASSERT_EQ(
         Pack(Temp("launcher"), kConfig.dump(), Temp("once"), " --skin " + ShellQuote(Temp("skin")))
             .status,
         0);
-    WriteFile(Temp("skin"), "2ND");
+    const std::string second = CompiledSkin("second");
+    WriteFile(Temp("skin"), second);
     const ToolRun again = Pack(Temp("once"), With("Title", "新版").dump(), Temp("twice"),
                                " --skin " + ShellQuote(Temp("skin")));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(Has(again.err, "replaced")) << again.err;
-    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Temp("twice"))), base_size + 3 + 1440);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Temp("twice"))),
+              base_size + static_cast<std::int64_t>(second.size()) + 1440);
     const nlohmann::json record = Inspect(Temp("twice"));
     EXPECT_EQ(record["Title"], "新版");
     EXPECT_EQ(record["SkinOffset"], base_size);
-    EXPECT_EQ(record["SkinSize"], 3);
+    EXPECT_EQ(record["SkinSize"], second.size());
     EXPECT_EQ(ReadFile(Temp("twice")).substr(0, static_cast<std::size_t>(base_size)),
               ReadFile(Temp("launcher")).substr(0, static_cast<std::size_t>(base_size)));
 }
@@ -149,6 +154,83 @@ TEST_F(LauncherctlPack, LocalModeIsPackedWithAWarning) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(Has(run.err, "local mode"), std::string(address) != "Local") << run.err;
     }
+}
+
+TEST_F(LauncherctlPack, RepackingKeepsTheSkinUnlessToldToDropIt) {
+    const std::string skin = CompiledSkin();
+    WriteFile(Temp("skin"), skin);
+    ASSERT_EQ(
+        Pack(Temp("launcher"), kConfig.dump(), Temp("once"), " --skin " + ShellQuote(Temp("skin")))
+            .status,
+        0);
+    const ToolRun kept = Pack(Temp("once"), With("Title", "新版").dump(), Temp("kept"));
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_TRUE(Has(kept.err, "keeping the skin")) << kept.err;
+    const nlohmann::json record = Inspect(Temp("kept"));
+    EXPECT_EQ(record["Title"], "新版");
+    EXPECT_EQ(ReadFile(Temp("kept")).substr(record["SkinOffset"].get<std::size_t>(),
+                                           record["SkinSize"].get<std::size_t>()), skin);
+
+    const ToolRun dropped = Pack(Temp("kept"), kConfig.dump(), Temp("dropped"), " --no-skin");
+    ASSERT_EQ(dropped.status, 0) << dropped.err;
+    EXPECT_EQ(Inspect(Temp("dropped"))["SkinSize"], 0);
+    EXPECT_EQ(Pack(Temp("kept"), kConfig.dump(), Temp("both"),
+                   " --skin " + ShellQuote(Temp("skin")) + " --no-skin")
+                  .status,
+              2);
+}
+
+TEST_F(LauncherctlPack, OnlyACompiledSkinOfThisProfileIsPacked) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+    const launcher::Bytes other_key = launcher::skin::BuildSkinBlock({}, "another password");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"form.txt", "object MainForm: TMainForm\nend\n"},
+        {"picture.png", png},
+        {"other.bin", std::string(other_key.begin(), other_key.end())},
+        {"empty.bin", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile(Temp(c.name), c.bytes);
+        const ToolRun run = Pack(Temp("launcher"), kConfig.dump(), Temp("out"),
+                                 " --skin " + ShellQuote(Temp(c.name)));
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_TRUE(Has(run.err, "launcherctl skin compile")) << run.err;
+        EXPECT_FALSE(fs::exists(Temp("out"))) << c.name;
+    }
+}
+
+TEST_F(LauncherctlPack, ALauncherBuiltOrPackedWithAnotherProfileIsRefused) {
+    std::string other(launcher::profile::EmbeddedProfileText());
+    other += "\n[operator]\nname = another operator\n";
+    WriteFile(Temp("other.ini"), other);
+    WriteFile(Temp("same.ini"), std::string(launcher::profile::EmbeddedProfileText()));
+    const std::string with_other = " --profile " + ShellQuote(Temp("other.ini"));
+
+    const ToolRun refused = Pack(Temp("launcher"), kConfig.dump(), Temp("out"), with_other);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Has(refused.err, "built with another profile")) << refused.err;
+    EXPECT_FALSE(fs::exists(Temp("out")));
+    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("out"),
+                   " --profile " + ShellQuote(Temp("same.ini")))
+                  .status,
+              0);
+    const ToolRun inspect = Launcherctl("inspect " + ShellQuote(Temp("out")) + with_other);
+    EXPECT_EQ(inspect.status, 1);
+    EXPECT_TRUE(Has(inspect.err, "built with another profile")) << inspect.err;
+    EXPECT_EQ(inspect.out, "");
+}
+
+TEST_F(LauncherctlPack, TheSameInputsGiveTheSameBytes) {
+    WriteFile(Temp("skin"), CompiledSkin());
+    const std::string skin = " --skin " + ShellQuote(Temp("skin"));
+    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("one"), skin).status, 0);
+    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("two"), skin).status, 0);
+    ASSERT_EQ(Pack(Temp("launcher"), With("nGMNum", 1).dump(), Temp("three"), skin).status, 0);
+    EXPECT_EQ(ReadFile(Temp("one")), ReadFile(Temp("two")));
+    EXPECT_NE(ReadFile(Temp("one")), ReadFile(Temp("three")));
 }
 
 }  // namespace

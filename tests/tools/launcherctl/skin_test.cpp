@@ -39,7 +39,7 @@ std::string Read(const fs::path& path) {
     return buffer.str();
 }
 
-// The component stream inside a skin block (the IV differs from one compile to the next).
+// The component stream inside a skin block.
 launcher::Bytes StreamOf(const fs::path& block) {
     const std::string password =
         launcher::profile::Profile::Embedded().Require("blowfish", "skin_password");
@@ -85,6 +85,7 @@ TEST(LauncherctlSkin, CompileDecompileCompileGivesTheSameStream) {
                        ShellQuote(Temp("out")) + " -o " + ShellQuote(Temp("again.txt")));
     ASSERT_EQ(decompile.status, 0);
     const std::string text = Read(Temp("again.txt"));
+    EXPECT_NE(text.find("Caption = '热血'"), std::string::npos) << text;
     EXPECT_NE(text.find("PictureHot = '@file:StartButton.PictureHot.png'"), std::string::npos)
         << text;
     EXPECT_NE(text.find("Picture.Data = '@picture:Background.Picture.Data.bmp'"),
@@ -103,6 +104,114 @@ TEST(LauncherctlSkin, CompileDecompileCompileGivesTheSameStream) {
                   .status,
               0);
     EXPECT_EQ(StreamOf(Temp("inline.bin")), StreamOf(Temp("skin.bin")));
+
+    // The same form gives the same bytes, so two builds compare.
+    ASSERT_EQ(RunLauncherctl(Compile(Temp("form.txt"), Temp("assets"), Temp("same.bin"))).status,
+              0);
+    EXPECT_EQ(Read(Temp("same.bin")), Read(Temp("skin.bin")));
+}
+
+// Each mistake on its own line; the line and column of each finding are checked.
+constexpr const char* kFlawedForm =
+    "object MainForm: TMainForm\n"             // 1
+    "  Width = 400\n"                          // 2
+    "  Height = 300\n"                         // 3
+    "  object Start: TuStartButton\n"          // 4
+    "  end\n"                                  // 5
+    "  object Home: TuURLButton\n"             // 6
+    "    URLKind = ukHomPage\n"                // 7
+    "    Picture = '@file:missing.png'\n"      // 8
+    "    Colour = clRed\n"                     // 9
+    "    Left = 390\n"                         // 10
+    "  end\n"                                  // 11
+    "  object Home: TuLable\n"                 // 12
+    "    Font.Color = clRedd\n"                // 13
+    "    Font.Style = [fsBlod]\n"              // 14
+    "    OnClick = LableClick\n"               // 15
+    "  end\n"
+    "end\n";
+
+TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
+    WriteFormWithAssets();
+    Write(Temp("flawed.txt"), kFlawedForm);
+    const std::string check =
+        "skin check " + ShellQuote(Temp("flawed.txt")) + " --assets " + ShellQuote(Temp("assets"));
+    const auto run = RunLauncherctl(check, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string file = Temp("flawed.txt").string();
+    for (const std::string expected : {
+             ":4:3: Start: warning: unknown class TuStartButton (did you mean TuStartBtton?)",
+             ":7:5: Home.URLKind: warning: unknown value ukHomPage (did you mean ukHomePage?)",
+             ":8:5: Home.Picture: warning: picture @file:missing.png: no file",
+             ":9:5: Home.Colour: warning: TuURLButton has no property Colour (did you mean "
+             "Color?)",
+             ":6:3: Home: warning: the control (390, 0, 75 x 25) lies outside its window (400 x "
+             "300)",
+             ":12:3: Home: warning: a second control named Home",
+             ":13:5: Home.Font.Color: warning: unknown colour clRedd (did you mean clRed?)",
+             ":14:5: Home.Font.Style: warning: unknown font style fsBlod (did you mean fsBold?)",
+             ":1:1: MainForm: warning: the skin has no start button (TuStartBtton)",
+             ":1:1: MainForm: warning: the skin has no server tree (TuTreeView)",
+             ":1:1: MainForm: warning: the skin has no status label (TuInfLable)",
+         }) {
+        EXPECT_NE(run.out.find(file + expected), std::string::npos) << expected << '\n' << run.out;
+    }
+    EXPECT_NE(run.out.find(file + ": 11 findings"), std::string::npos) << run.out;
+
+    const auto strict = RunLauncherctl(check + " --strict", true);
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.out.find(":4:3: Start: warning: unknown class"), std::string::npos);
+
+    // A form with its start button but neither server tree nor status label.
+    const auto fine = RunLauncherctl(
+        "skin check " + ShellQuote(Temp("form.txt")) + " --assets " + ShellQuote(Temp("assets")) +
+            " --strict",
+        true);
+    EXPECT_EQ(fine.status, 1) << fine.out;
+    EXPECT_NE(fine.out.find("no server tree"), std::string::npos) << fine.out;
+    EXPECT_EQ(fine.out.find("TuStartBtton)"), std::string::npos) << fine.out;
+}
+
+TEST(LauncherctlSkin, CompileAndPackRunTheCheck) {
+    Write(Temp("misspelt.txt"),
+          "object MainForm: TMainForm\n"
+          "  object Start: TuStartButton\n"
+          "  end\n"
+          "  object Servers: TuTreeView\n"
+          "  end\n"
+          "  object Status: TuInfLable\n"
+          "  end\n"
+          "end\n");
+    const std::string compile =
+        "skin compile " + ShellQuote(Temp("misspelt.txt")) + " -o " + ShellQuote(Temp("skin.bin"));
+    const auto strict = RunLauncherctl(compile + " --strict", true);
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_FALSE(fs::exists(Temp("skin.bin")));
+    const auto run = RunLauncherctl(compile, true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(":2:3: Start: warning: unknown class TuStartButton (did you mean "
+                           "TuStartBtton?)"),
+              std::string::npos)
+        << run.out;
+
+    // A compiled skin and a packed launcher have no lines: the object names the place.
+    Write(Temp("config.json"), nlohmann::json{{"Title", "demo"}, {"sAppName", "demo"}}.dump());
+    Write(Temp("base"), std::string(4096, '\x90'));
+    const std::string pack = "pack --force --launcher " + ShellQuote(Temp("base")) +
+                             " --config " + ShellQuote(Temp("config.json")) + " --skin " +
+                             ShellQuote(Temp("skin.bin")) + " -o " + ShellQuote(Temp("packed"));
+    EXPECT_EQ(RunLauncherctl(pack + " --strict").status, 1);
+    EXPECT_FALSE(fs::exists(Temp("packed")));
+    const auto packed = RunLauncherctl(pack, true);
+    ASSERT_EQ(packed.status, 0) << packed.out;
+    EXPECT_NE(packed.out.find("skin.bin: Start: warning: unknown class TuStartButton"),
+              std::string::npos)
+        << packed.out;
+    const auto check = RunLauncherctl("skin check " + ShellQuote(Temp("packed")), true);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_NE(check.out.find("packed: Start: warning: unknown class"), std::string::npos)
+        << check.out;
+    EXPECT_EQ(RunLauncherctl("skin check " + ShellQuote(Temp("packed")) + " --strict").status, 1);
 }
 
 TEST(LauncherctlSkin, BadFormsAndEscapingNamesWriteNothing) {

@@ -66,9 +66,9 @@ TEST_F(DemoSkin, FormCompilesWithThePicturesAndEveryControlPictureFits) {
     const std::string assets = ShellQuote((dir_ / "assets").string());
     const ToolResult compiled =
         RunLauncherctl("skin compile " + form + " --assets " + assets + " -o " +
-                           ShellQuote((dir_ / "skin.bin").string()),
+                           ShellQuote((dir_ / "skin.bin").string()) + " --strict",
                        true);
-    ASSERT_EQ(compiled.status, 0) << compiled.out;
+    ASSERT_EQ(compiled.status, 0) << compiled.out;  // the skin check finds nothing
     // The preview names every button whose picture is not its size: none here, the one moved
     // control in a changed copy.
     const auto preview = [&](const std::string& form_path) {
@@ -101,7 +101,7 @@ TEST_F(DemoSkin, RoundTripsThroughTheSkinTools) {
                              " -o " + path("second.bin"))
                   .status,
               0);
-    // The enciphered blocks differ by their random IV; their text forms must not.
+    // The round trip keeps the form: both blocks read back as the same text.
     const ToolResult first = RunLauncherctl("skin decompile " + path("first.bin"));
     const ToolResult second = RunLauncherctl("skin decompile " + path("second.bin"));
     ASSERT_EQ(first.status, 0);
