@@ -7,8 +7,10 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "core/trust/release_keys.hpp"
 #include "pack_base.hpp"
 #include "pack_config.hpp"
+#include "pack_release_keys.hpp"
 
 namespace launcherctl {
 
@@ -38,8 +40,10 @@ int Pack(const Args& args) {
         ReadPackConfig(ReadFile(args.RequireOption("config")), std::cerr);
     const std::string skin = args.Option("skin") ? ReadFile(args.RequireOption("skin")) : "";
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
+    const auto release_keys = PackReleaseKeys(args, base_path, keys);
     const launcher::Bytes area = launcher::config::BuildConfigArea(
-        record, launcher::ToBytes(skin), static_cast<std::int64_t>(base.image.size()), keys);
+        record, launcher::ToBytes(skin), static_cast<std::int64_t>(base.image.size()), keys,
+        launcher::trust::BuildReleaseKeysBlock(release_keys, keys));
     if (base.was_packed)
         std::cerr << "launcherctl pack: " << base_path
                   << " is a packed launcher: its skin, record and trailer are replaced\n";
@@ -62,14 +66,17 @@ int Inspect(const Args& args) {
         out[std::string(field.name)] = record.*field.member;
     }
     out["TailLength"] = launcher::config::FindConfigTail(file);
+    out["ReleaseKeys"] = ReleaseKeyIds(file, keys);
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return 0;
 }
 
 const bool registered =
     RegisterCommand({"pack",
-                     "--launcher BIN --config CONFIG.json [--skin FILE] -o OUT [--force]  (BIN: "
-                     "the launcher program or a packed launcher; --force takes any program)",
+                     "--launcher BIN --config CONFIG.json [--skin FILE] -o OUT [--force] "
+                     "[--release-key CURRENT.pub[,NEXT.pub] | --no-release-key]  (BIN: the "
+                     "launcher program or a packed launcher, whose release keys are kept; "
+                     "--force takes any program)",
                      Pack}) &&
     RegisterCommand({"inspect", "FILE", Inspect});
 
