@@ -133,6 +133,8 @@ signals:
     void ServerListReceived(QString text);
     // The server list document could not be fetched (no answer, error status, too large).
     void ServerListFailed();
+    // The server list document came without a valid signature; `line` names it.
+    void ServerListRefused(QString line);
 
   private:
     void StartupTick();
