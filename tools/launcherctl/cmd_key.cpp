@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
@@ -56,6 +57,18 @@ int RunSign(const Args& args) {
     return 0;
 }
 
+// The catalogue's documents are signed only when they are JSON: a signed error page would be
+// taken by every launcher and then rejected as a catalogue.
+int RunCatalogueSign(const Args& args) {
+    if (args.Positional().empty())
+        throw UsageError("missing DOCUMENT");
+    for (const std::string& path : args.Positional()) {
+        if (!nlohmann::json::accept(ReadFile(path)))
+            throw launcher::FormatError(path + " is not JSON: no catalogue document");
+    }
+    return RunSign(args);
+}
+
 int RunVerify(const Args& args) {
     const std::string path = args.Positional(0, "FILE");
     const trust::PublicKey key = LoadPublicKey(args.RequireOption("pub"));
@@ -82,6 +95,10 @@ const bool registered =
                      "FILE... --key NAME.key [--password-file FILE] [--legacy] "
                      "[--comment TEXT]   (writes FILE.minisig)",
                      RunSign}) &&
+    RegisterCommand({"catalogue sign",
+                     "DOCUMENT... --key NAME.key [--password-file FILE]   (the mod information "
+                     "and server lists; writes DOCUMENT.minisig beside each)",
+                     RunCatalogueSign}) &&
     RegisterCommand(
         {"verify", "FILE --pub NAME.pub|RW... [--signature FILE.minisig]", RunVerify});
 

@@ -95,3 +95,33 @@ TEST_F(Signing, PasswordProtectedKeysAreReadByBothTools) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Signing, PublishedVersionDocumentAndCatalogueAreSignedForMinisign) {
+    ASSERT_EQ(Launcherctl("key generate --unencrypted -o " + Path("op")).status, 0);
+    const std::string packages = Path("packages");
+    std::filesystem::create_directories(packages);
+    launcherctl_test::WriteFile(packages + "/mod_tarn.zip", "zip");
+    ASSERT_EQ(Launcherctl("packages publish " + packages + " --version 2 --key " + Path("op.key"))
+                  .status,
+              0);
+    EXPECT_EQ(Minisign("-V -p " + Path("op.pub") + " -m " + packages + "/mod_tarn_version.txt"),
+              0);
+    EXPECT_EQ(Launcherctl("packages publish " + packages + " --version 2 --digest md5 --key " +
+                          Path("op.key"))
+                  .status,
+              2);
+
+    ASSERT_EQ(Launcherctl("catalogue sign " + Path("release.json") + " --key " + Path("op.key"))
+                  .status,
+              0);
+    EXPECT_EQ(Minisign("-V -p " + Path("op.pub") + " -m " + Path("release.json")), 0);
+    launcherctl_test::WriteFile(Path("error.html"), "<html>502</html>");
+    EXPECT_EQ(Launcherctl("catalogue sign " + Path("error.html") + " --key " + Path("op.key"))
+                  .status,
+              1);
+    EXPECT_FALSE(std::filesystem::exists(Path("error.html.minisig")));
+}
+
+}  // namespace
