@@ -5,14 +5,44 @@
 #                                       architecture-dependent, so under lib/, not share/
 #   lib/game-launcher/skin_art          draws the demo skin's pictures
 #   share/game-launcher/demo/           the demo skin's text form and news page
-#   share/doc/game-launcher/README.md   the operator's guide and the player's section
+#   share/doc/game-launcher/README.md   the operator's guide and the player's section, with the
+#                                       copyright file and changelog Debian asks for
+#   share/man/man1/launcherctl.1.gz     from launcherctl's help (help2man), so it cannot go stale
+#   share/man/man6/launcher.6.gz        the launcher program's page
+#   share/bash-completion/completions/launcherctl
 # The operator profile (ciphers, keys) is compiled into the programs and never installed.
 set(LAUNCHER_PACKAGE game-launcher)
 
 install(TARGETS launcherctl RUNTIME DESTINATION bin)
 install(TARGETS launcher skin_art RUNTIME DESTINATION lib/${LAUNCHER_PACKAGE})
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/demo/" DESTINATION share/${LAUNCHER_PACKAGE}/demo)
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/${LAUNCHER_PACKAGE})
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/packaging/copyright"
+        DESTINATION share/doc/${LAUNCHER_PACKAGE})
+
+# Debian keeps changelogs and manual pages compressed.
+set(packaging_out "${PROJECT_BINARY_DIR}/packaging")
+file(MAKE_DIRECTORY "${packaging_out}")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in" "${packaging_out}/changelog" @ONLY)
+execute_process(COMMAND gzip -9n -c "${packaging_out}/changelog"
+                OUTPUT_FILE "${packaging_out}/changelog.gz")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/packaging/launcher.6")
+execute_process(COMMAND gzip -9n -c "${PROJECT_SOURCE_DIR}/packaging/launcher.6"
+                OUTPUT_FILE "${packaging_out}/launcher.6.gz")
+install(FILES "${packaging_out}/changelog.gz" DESTINATION share/doc/${LAUNCHER_PACKAGE})
+install(FILES "${packaging_out}/launcher.6.gz" DESTINATION share/man/man6)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/launcherctl.bash-completion"
+        DESTINATION share/bash-completion/completions RENAME launcherctl)
+# Builds without help2man (a developer's) skip the page; scripts/package checks the package has it.
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+    add_custom_command(OUTPUT "${packaging_out}/launcherctl.1.gz"
+        COMMAND sh -c "\"$1\" --no-info --section=1 --name='the game launcher operator tool' \"$2\" | gzip -9n >\"$3\""
+                sh "${HELP2MAN}" "$<TARGET_FILE:launcherctl>" "${packaging_out}/launcherctl.1.gz"
+        DEPENDS launcherctl VERBATIM)
+    add_custom_target(launcherctl_man ALL DEPENDS "${packaging_out}/launcherctl.1.gz")
+    install(FILES "${packaging_out}/launcherctl.1.gz" DESTINATION share/man/man1)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${LAUNCHER_PACKAGE})

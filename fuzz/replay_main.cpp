@@ -36,7 +36,11 @@ int main(int argc, char** argv) {
     std::mt19937 rng(12345);
     int seeds = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::filesystem::is_directory(argv[i])) continue;
+        // A corpus folder that is missing (a renamed target) would replay nothing and pass.
+        if (!std::filesystem::is_directory(argv[i])) {
+            std::fprintf(stderr, "%s: no corpus folder %s\n", argv[0], argv[i]);
+            return 1;
+        }
         for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
             std::ifstream file(entry.path(), std::ios::binary);
             std::vector<std::uint8_t> seed{std::istreambuf_iterator<char>(file), {}};
@@ -46,5 +50,9 @@ int main(int argc, char** argv) {
     }
     Feed({});
     std::printf("replayed %d seeds\n", seeds);
+    if (seeds == 0) {
+        std::fprintf(stderr, "%s: no seeds to replay\n", argv[0]);
+        return 1;
+    }
     return 0;
 }

@@ -3,8 +3,10 @@
 
 Usage: make_archive.py FORMAT OUT ENTRY...
 FORMAT is zip, rar4 or rar5. Each ENTRY is NAME=TEXT (a file), NAME/ (a folder),
-NAME@gbk=TEXT (zip only: the name stored in GBK without the UTF-8 flag) or
-NAME->TARGET (zip only: a symbolic link).
+NAME@gbk=TEXT (zip only: the name stored in GBK without the UTF-8 flag),
+NAME@utf8=TEXT (zip only: the name stored in UTF-8 without the UTF-8 flag),
+NAME@file=PATH (a file with the bytes of PATH), NAME->TARGET (zip only: a symbolic link) or
+NAME=>TARGET (rar5 only: a hard link to the earlier entry TARGET).
 The RAR writers follow the published format notes (RAR 4.x technote, RAR 5.0 archive format);
 they only store, which is all a reader needs to be tested against.
 """
@@ -16,26 +18,40 @@ import zlib
 
 
 def parse(entry):
+    if "=>" in entry and entry.index("=>") <= entry.index("="):
+        name, target = entry.split("=>", 1)
+        return ("hardlink", name, target.encode())
     if "->" in entry and ("=" not in entry or entry.index("->") < entry.index("=")):
         name, target = entry.split("->", 1)
         return ("link", name, target.encode())
     if entry.endswith("/"):
         return ("dir", entry, b"")
     name, text = entry.split("=", 1)
-    if name.endswith("@gbk"):
-        return ("gbk", name[:-4], text.encode())
+    for kind in ("gbk", "utf8"):
+        if name.endswith("@" + kind):
+            return (kind, name[: -len(kind) - 1], text.encode())
+    if name.endswith("@file"):
+        with open(text, "rb") as source:
+            return ("file", name[:-5], source.read())
     return ("file", name, text.encode())
 
 
-class GbkInfo(zipfile.ZipInfo):
+class UnflaggedInfo(zipfile.ZipInfo):
+    """A name stored in the given encoding without the UTF-8 flag."""
+
+    def __init__(self, name, encoding):
+        super().__init__(name)
+        self.encoding = encoding
+
     def _encodeFilenameFlags(self):
-        return self.filename.encode("gbk"), self.flag_bits & ~0x800
+        return self.filename.encode(self.encoding), self.flag_bits & ~0x800
 
 
 def write_zip(out, entries):
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for kind, name, data in entries:
-            info = GbkInfo(name) if kind == "gbk" else zipfile.ZipInfo(name)
+            unflagged = kind in ("gbk", "utf8")
+            info = UnflaggedInfo(name, kind) if unflagged else zipfile.ZipInfo(name)
             info.compress_type = zipfile.ZIP_DEFLATED
             info.create_system = 3
             if kind == "dir":
@@ -98,11 +114,18 @@ def write_rar5(out, entries):
     for kind, name, data in entries:
         folder = kind == "dir"
         raw = name.rstrip("/").encode("utf-8")
+        extra = b""
+        if kind == "hardlink":
+            # File system redirection record (type 5), redirection type 4: hard link.
+            record = vint(5) + vint(4) + vint(0) + vint(len(data)) + data
+            extra, data = vint(len(record)) + record, b""
         file_flags = (0x1 if folder else 0) | 0x2 | 0x4
-        fields = (vint(2) + vint(0x2) + vint(len(data)) + vint(file_flags) + vint(len(data))
+        header_flags = 0x2 | (0x1 if extra else 0)
+        fields = (vint(2) + vint(header_flags) + (vint(len(extra)) if extra else b"")
+                  + vint(len(data)) + vint(file_flags) + vint(len(data))
                   + vint(0x10 if folder else 0x20) + struct.pack("<I", int(time.time()))
                   + struct.pack("<I", zlib.crc32(data)) + vint(0) + vint(0)
-                  + vint(len(raw)) + raw)
+                  + vint(len(raw)) + raw + extra)
         blob += rar5_block(fields, data)
     blob += rar5_block(vint(5) + vint(0) + vint(0))
     open(out, "wb").write(blob)

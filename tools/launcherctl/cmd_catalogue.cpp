@@ -2,12 +2,15 @@
 // form of a mod information document.
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
+#include <vector>
 
+#include "catalogue_fetch.hpp"
+#include "catalogue_rules.hpp"
 #include "command.hpp"
 #include "core/catalogue/server_info.hpp"
 #include "core/catalogue/substitution.hpp"
-#include "core/common/error.hpp"
 
 namespace launcherctl {
 
@@ -55,33 +58,63 @@ Ordered ServerJson(const catalogue::TServerItem& server) {
     };
 }
 
-void LoadModinfo(catalogue::TServerInfo& info, const std::string& path) {
-    if (!info.LoadModInfoFromJSONString(ReadFile(path))) {
-        throw launcher::FormatError(path + " is neither a JSON document nor a disguised one");
-    }
-    // The launcher treats a document without a server list address as a failed fetch.
-    if (info.Modinfo().ServerLstUrl().empty()) {
-        throw launcher::FormatError(path + " names no server list (\"modData\"[0].\"srvlist\")");
-    }
-}
-
-int Check(const Args& args) {
-    catalogue::TServerInfo info;
-    LoadModinfo(info, args.RequireOption("modinfo"));
-    if (const auto srvlist = args.Option("srvlist")) {
-        if (srvlist->empty())
-            throw UsageError("missing FILE after --srvlist");
-        if (!info.LoadServerListFromJSONString(ReadFile(*srvlist))) {
-            throw launcher::FormatError(*srvlist + " is not a JSON document");
-        }
-    }
+Ordered ResultJson(const catalogue::TServerInfo& info) {
     Ordered servers = Ordered::array();
     for (std::int32_t i = 0; i < info.ServerList().Count(); ++i) {
         servers.push_back(ServerJson(info.ServerList().Items(i)));
     }
-    const Ordered result{{"modinfo", ModinfoJson(info.Modinfo())}, {"servers", servers}};
-    std::cout << result.dump(2, ' ', false, Ordered::error_handler_t::replace) << '\n';
-    return 0;
+    return Ordered{{"modinfo", ModinfoJson(info.Modinfo())}, {"servers", servers}};
+}
+
+// Reads and checks one file; the text when the launcher would accept it.
+std::optional<std::string> CheckedFile(const std::string& path, bool modinfo,
+                                       CheckReport& report) {
+    std::string text = ReadFile(path);
+    CheckReport own;
+    if (const auto document = ParseCatalogueDocument(path, text, modinfo, own))
+        (modinfo ? CheckModinfo : CheckServerList)(path, *document, own);
+    report.Append(own);
+    if (own.HasErrors())
+        return std::nullopt;
+    return text;
+}
+
+// The documents as files: what the launcher makes of them on standard output.
+void CheckFiles(const Args& args, CheckReport& report) {
+    const std::string modinfo_path = args.RequireOption("modinfo");
+    const auto srvlist_path = args.Option("srvlist");
+    if (srvlist_path && srvlist_path->empty())
+        throw UsageError("missing FILE after --srvlist");
+    const auto modinfo = CheckedFile(modinfo_path, true, report);
+    const auto srvlist =
+        srvlist_path ? CheckedFile(*srvlist_path, false, report) : std::optional<std::string>();
+    if (!modinfo || (srvlist_path && !srvlist))
+        return;
+    catalogue::TServerInfo info;
+    info.LoadModInfoFromJSONString(*modinfo);
+    if (srvlist)
+        info.LoadServerListFromJSONString(*srvlist);
+    std::cout << ResultJson(info).dump(2, ' ', false, Ordered::error_handler_t::replace) << '\n';
+}
+
+std::vector<std::string> Addresses(const Args& args) {
+    std::vector<std::string> addresses{args.RequireOption("url")};
+    for (const char* backup : {"backup", "backup2"}) {
+        if (args.Option(backup))
+            addresses.push_back(args.RequireOption(backup));
+    }
+    return addresses;
+}
+
+int Check(const Args& args) {
+    if (args.Option("url") && args.Option("modinfo"))
+        throw UsageError("give either --modinfo or --url");
+    CheckReport report;
+    if (args.Option("url"))
+        CheckPublishedCatalogue(Addresses(args), report);
+    else
+        CheckFiles(args, report);
+    return report.Finish(args.Flag("strict"));
 }
 
 int Disguise(const Args&) {
@@ -91,7 +124,10 @@ int Disguise(const Args&) {
 }
 
 const bool registered =
-    RegisterCommand({"catalogue check", "--modinfo FILE [--srvlist FILE]", Check}) &&
+    RegisterCommand({"catalogue check",
+                     "--modinfo FILE [--srvlist FILE] | --url URL [--backup URL] [--backup2 URL]"
+                     " [--strict]",
+                     Check}) &&
     RegisterCommand(
         {"catalogue disguise", "(a mod information document, UTF-8, on standard input)", Disguise});
 

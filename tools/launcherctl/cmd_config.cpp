@@ -36,8 +36,8 @@ int Pack(const Args& args) {
     const std::string base_path = args.RequireOption("launcher");
     const std::string out_path = args.RequireOption("output");
     const PackBase base = ReadPackBase(base_path, args.Flag("force"));
-    const TExecutableStructure record =
-        ReadPackConfig(ReadFile(args.RequireOption("config")), std::cerr);
+    const std::string config_path = args.RequireOption("config");
+    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
     const std::string skin = args.Option("skin") ? ReadFile(args.RequireOption("skin")) : "";
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const auto release_keys = PackReleaseKeys(args, base_path, keys);

@@ -31,11 +31,15 @@ int Compile(const Args& args) {
     const std::string form_path = args.Positional(0, "FORM.txt");
     const std::string out_path = args.RequireOption("output");
     skin::Object root;
+    std::vector<skin::TextFormWarning> warnings;
     try {
-        root = skin::TextToObject(ReadFile(form_path));
+        root = skin::TextToObject(ReadFile(form_path), args.Profile().AnsiCodepage(), &warnings);
     } catch (const skin::TextFormError& error) {
         throw FormatError(form_path + ": " + error.what());
     }
+    for (const skin::TextFormWarning& warning : warnings)
+        std::cerr << "launcherctl skin compile: warning: " << form_path << ": line " << warning.line
+                  << ", column " << warning.column << ": " << warning.message << '\n';
     const auto assets = AssetDir(args);
     EmbedAssets(root, assets ? &*assets : nullptr);
     const launcher::Bytes block = skin::BuildSkinBlock(root, SkinPassword(args));

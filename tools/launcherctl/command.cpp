@@ -26,6 +26,9 @@ Args::Args(std::vector<std::string> words) {
                 i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0 && words[i + 1] != "-o";
             given_.push_back(word);
             options_[word.substr(2)] = has_value ? words[++i] : std::string();
+        } else if (word == "-h") {
+            given_.push_back("--help");
+            options_["help"] = std::string();
         } else if (word == "-o") {
             given_.push_back(word);
             options_["output"] = i + 1 < words.size() ? words[++i] : std::string();
@@ -63,7 +66,7 @@ std::optional<std::string> Args::Option(const std::string& name) const {
 std::string Args::RequireOption(const std::string& name) const {
     auto value = Option(name);
     if (!value || value->empty())
-        throw UsageError("missing --" + name);
+        throw UsageError("missing " + (name == "output" ? std::string("-o") : "--" + name));
     return *value;
 }
 

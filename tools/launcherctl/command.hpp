@@ -20,7 +20,8 @@ struct UsageError : std::runtime_error {
 };
 
 // Positional words and "--name value" options (a "--name" followed by another option, "-o" or
-// nothing is a flag with an empty value). After a lone "--" every word is positional.
+// nothing is a flag with an empty value); "-h" is "--help". After a lone "--" every word is
+// positional.
 class Args {
   public:
     Args(std::vector<std::string> words);

@@ -77,7 +77,7 @@ int Run(const launcherctl::Command& command, const launcherctl::Args& args) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    const std::string first = argc < 2 ? "" : argv[1];
+    const std::string first = argc < 2 ? "" : argv[1] == std::string("-h") ? "--help" : argv[1];
     if (first == "--version") {
         std::cout << "launcherctl " << LAUNCHER_VERSION << '\n';
         return 0;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
     int used = 0;
     const launcherctl::Command* command = Find(argc, argv, used);
-    if (!command && argc > 2 && std::string(argv[2]) == "--help")
+    if (!command && argc > 2 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h"))
         return PrintCommandHelp(argc, argv);  // "skin --help": every skin command
     if (!command) {
         std::cerr << "launcherctl: unknown command '" << argv[1] << "'\n";

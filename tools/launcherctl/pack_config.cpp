@@ -3,10 +3,12 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <vector>
 
 #include "core/app/catalogue_retrieval.hpp"
 #include "core/common/error.hpp"
 #include "core/launch/client_location.hpp"
+#include "nearest_name.hpp"
 
 namespace launcherctl {
 
@@ -24,12 +26,24 @@ const RecordTextField* FindTextField(const std::string& name) {
     return nullptr;
 }
 
+// The channel names the client folder ("GameClient3") and its registry value ("Path3"), the
+// operator number goes to the game and the account service: a negative one names nothing.
 std::int32_t ReadNumber(const std::string& key, const nlohmann::json& value) {
-    if (!value.is_number_integer() || value < std::numeric_limits<std::int32_t>::min() ||
+    if (!value.is_number_integer() || value < 0 ||
         value > std::numeric_limits<std::int32_t>::max()) {
-        throw FormatError(key + " must be a 32-bit integer");
+        throw FormatError(key + " must be a whole number from 0 to " +
+                          std::to_string(std::numeric_limits<std::int32_t>::max()));
     }
     return value.get<std::int32_t>();
+}
+
+std::string UnknownKey(const std::string& key) {
+    std::vector<std::string> known{"nGMNum", "nGMChannel"};
+    for (const auto& field : launcher::config::RecordTextFields())
+        known.emplace_back(field.name);
+    const std::string nearest = NearestName(key, known);
+    return "unknown configuration key \"" + key + "\"" +
+           (nearest.empty() ? "" : " (did you mean \"" + nearest + "\"?)");
 }
 
 nlohmann::json ParseObject(const std::string& json_text) {
@@ -61,7 +75,7 @@ TExecutableStructure RecordFromJson(const nlohmann::json& json) {
         } else if (key == "nGMChannel") {
             record.nGMChannel = ReadNumber(key, value);
         } else {
-            throw FormatError("unknown configuration key \"" + key + "\"");
+            throw FormatError(UnknownKey(key));
         }
     }
     return record;
@@ -89,11 +103,17 @@ void CheckNames(const TExecutableStructure& record) {
 
 }  // namespace
 
-TExecutableStructure ReadPackConfig(const std::string& json_text, std::ostream& warnings) {
-    const TExecutableStructure record = RecordFromJson(ParseObject(json_text));
-    CheckNames(record);
+TExecutableStructure ReadPackConfig(const std::string& json_text, const std::string& name,
+                                    std::ostream& warnings) {
+    TExecutableStructure record;
+    try {
+        record = RecordFromJson(ParseObject(json_text));
+        CheckNames(record);
+    } catch (const FormatError& error) {
+        throw FormatError(name + ": " + error.what());
+    }
     if (launcher::app::IsLocalMode(record.ServerListURL)) {
-        warnings << "launcherctl pack: warning: ServerListURL is "
+        warnings << "launcherctl pack: warning: " << name << ": ServerListURL is "
                  << (record.ServerListURL.empty() ? "empty" : "\"local\"")
                  << ": the launcher will run in local mode, listing fixed local test servers "
                     "instead of fetching a catalogue\n";

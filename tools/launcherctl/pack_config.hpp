@@ -9,11 +9,12 @@
 
 namespace launcherctl {
 
-// Throws launcher::FormatError with the reason (for broken JSON its line and column) when the
-// document is no configuration object, names an unknown key, holds a value of the wrong kind or
-// a value the launcher cannot work with. Warnings about values that work but are seldom meant
-// (local mode) go to `warnings`.
+// Throws launcher::FormatError naming the file `name` and the reason (for broken JSON its line
+// and column) when the document is no configuration object, names an unknown key (with the
+// nearest known one), holds a value of the wrong kind or a value the launcher cannot work with.
+// Warnings about values that work but are seldom meant (local mode) go to `warnings`.
 launcher::config::TExecutableStructure ReadPackConfig(const std::string& json_text,
+                                                      const std::string& name,
                                                       std::ostream& warnings);
 
 }  // namespace launcherctl

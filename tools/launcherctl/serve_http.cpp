@@ -204,6 +204,12 @@ void HttplibService::Listen(const ListenAddress& address) {
     host_ = address.host;
     port_ = address.port;
     errno = 0;  // the library reports no reason; the failed bind's errno survives its cleanup
+    // The library's default adds SO_REUSEPORT, with which a second server binds a busy port
+    // and the two share its connections; a busy port must be refused instead.
+    server_.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (port_ == 0) {
         const int bound = server_.bind_to_any_port(host_);
         port_ = bound > 0 ? bound : -1;

@@ -1,5 +1,6 @@
 #include "core/catalogue/json_fields.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -82,6 +83,24 @@ bool FitsInt32(std::int64_t value) {
            value <= std::numeric_limits<std::int32_t>::max();
 }
 
+// The reader's own message, after its position ("... column 5: syntax error while parsing
+// value - invalid literal; last read: 'x'"), is the reason.
+JsonFault FaultAt(std::string_view text, std::size_t byte, const std::string& message) {
+    JsonFault fault;
+    const std::size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++fault.line;
+            fault.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++fault.column;  // continuation bytes belong to the character before them
+        }
+    }
+    const std::size_t colon = message.find(": ");
+    fault.reason = colon == std::string::npos ? message : message.substr(colon + 2);
+    return fault;
+}
+
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text) {
@@ -91,6 +110,17 @@ std::optional<Json> ParseJson(std::string_view text) {
     if (value.is_discarded())
         return std::nullopt;
     return value;
+}
+
+std::optional<JsonFault> FindJsonFault(std::string_view text) {
+    if (NestsTooDeep(text))
+        return JsonFault{1, 1, "nested deeper than " + std::to_string(kMaxDepth) + " levels"};
+    try {
+        static_cast<void>(Json::parse(text));
+        return std::nullopt;
+    } catch (const Json::parse_error& error) {
+        return FaultAt(text, error.byte, error.what());
+    }
 }
 
 const Json* FindMember(const Json& object, std::string_view key) {

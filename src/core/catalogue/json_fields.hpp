@@ -22,6 +22,16 @@ using Json = nlohmann::json;
 // levels count as not JSON, so no later step can exhaust the stack on them.
 std::optional<Json> ParseJson(std::string_view text);
 
+// Where and why ParseJson refuses a text: 1-based line and column (in characters) of the
+// first byte the reader could not take.
+struct JsonFault {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    std::string reason;
+};
+// Nothing when ParseJson reads `text`.
+std::optional<JsonFault> FindJsonFault(std::string_view text);
+
 // The member `key` of `object`, or null when `object` is no object or lacks it.
 const Json* FindMember(const Json& object, std::string_view key);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/bytes.hpp"
 #include "core/common/error.hpp"
@@ -37,10 +38,18 @@ struct TextFormError : FormatError {
     int column;
 };
 
+// Something the form compiles with but may not show as meant.
+struct TextFormWarning {
+    std::string message;
+    int line = 1;
+    int column = 1;
+};
+
 // The customary form-description text: `object Name: TClass` ... `end` (`inherited` / `inline`
 // for flags 1 / 4, `[n]` after the class for a child position), `Prop = value`. Strings show
 // printable ASCII in quotes and every other byte or UTF-16 unit as `#n`. A value whose kind the
-// customary text cannot tell from another is written as `Kind(value)`: `Single(1.5)`,
+// customary text cannot tell from another is written as `Kind(value)`: `String(#183)` for
+// code-page bytes beyond ASCII, `Single(1.5)`,
 // `Currency(1.5)`, `Date(2.25)`, `Double(0.1)`, `Int8(5)` .. `Int64(5)` for an integer of a kind
 // larger than it needs, `LString('a')`, `WString('a')`, `UTF8String('a')`, `Ident('not an
 // identifier')`, `Null()`, and `Single({hex})` (any floating kind) for a value no decimal gives
@@ -48,10 +57,13 @@ struct TextFormError : FormatError {
 // tree the text cannot hold: names that are not identifiers, a property named like a keyword,
 // prefix flags other than 1, 2, 4 and 2 with one of them.
 std::string ObjectToText(const Object& root);
-// Accepts what ObjectToText writes and the customary forms of other writers: raw UTF-8 inside
-// quotes, `$hex` integers, strings joined with `+` over lines. A string with non-ASCII
-// characters or a `#n` above 255 becomes vaWString, else vaString (vaLString past 255 bytes).
-// Throws TextFormError.
-Object TextToObject(std::string_view text);
+// Accepts what ObjectToText writes and the customary forms of other writers: raw text inside
+// quotes, `$hex` integers, strings joined with `+` over lines. A string whose text is raw UTF-8
+// beyond ASCII or holds a `#n` from 128 up (a character code, as in Unicode-era forms) becomes
+// vaWString, else vaString (vaLString past 255 bytes). Raw text that is not UTF-8 is taken as
+// bytes of `codepage`, as legacy forms are saved; bytes that the code page cannot show are
+// kept and reported in `warnings` when given. Throws TextFormError.
+Object TextToObject(std::string_view text, std::string_view codepage = "CP936",
+                    std::vector<TextFormWarning>* warnings = nullptr);
 
 }  // namespace launcher::skin

@@ -26,7 +26,10 @@ using text::HexDigit;
 void StringLiteral::Append(const StringLiteral& other) {
     bytes += other.bytes;
     units += other.units;
-    wide = wide || other.wide;
+    raw_utf8 = raw_utf8 || other.raw_utf8;
+    raw_codepage = raw_codepage || other.raw_codepage;
+    high_escape = high_escape || other.high_escape;
+    beyond_byte = beyond_byte || other.beyond_byte;
 }
 
 bool Token::IsWord(std::string_view word) const {
@@ -46,7 +49,9 @@ TextFormError::TextFormError(const std::string& message, int line_number, int co
       line(line_number),
       column(column_number) {}
 
-TextLexer::TextLexer(std::string_view text) : text_(text) {
+TextLexer::TextLexer(std::string_view text, std::string_view codepage,
+                     std::vector<TextFormWarning>* warnings)
+    : text_(text), codepage_(codepage), warnings_(warnings) {
     // Editors on Windows start UTF-8 files with a byte order mark.
     if (text_.starts_with("\xEF\xBB\xBF"))
         text_.remove_prefix(3);
@@ -176,11 +181,19 @@ void TextLexer::LexQuoted(StringLiteral& literal) {
     StringLiteral part;
     part.bytes = raw;
     part.units = text::Utf8ToUtf16(raw);
-    part.wide = std::any_of(raw.begin(), raw.end(),
-                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    // A form saved in a legacy code page would otherwise turn into replacement characters.
-    if (part.wide && text::Utf16ToUtf8(part.units) != raw)
-        Fail(at, "the text in quotes is not UTF-8: save the form as UTF-8");
+    const bool non_ascii = std::any_of(
+        raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    part.raw_utf8 = non_ascii && text::Utf16ToUtf8(part.units) == raw;
+    part.raw_codepage = non_ascii && !part.raw_utf8;
+    if (part.raw_codepage) {
+        // A form saved in a legacy code page (GBK for Chinese skins): its bytes as they are.
+        const std::string utf8 = text::AnsiToUtf8(raw, codepage_);
+        part.units = text::Utf8ToUtf16(utf8);
+        if (warnings_ && text::Utf8ToAnsi(utf8, codepage_) != raw)
+            warnings_->push_back({"the text in quotes is neither UTF-8 nor " + codepage_ +
+                                      ": a player sees replacement characters",
+                                  at.line, at.column});
+    }
     literal.Append(part);
 }
 
@@ -203,8 +216,8 @@ void TextLexer::LexEscape(StringLiteral& literal) {
     literal.units += static_cast<char16_t>(code);
     if (code <= 0xFF)
         literal.bytes += static_cast<char>(code);
-    else
-        literal.wide = true;
+    literal.high_escape = literal.high_escape || (code >= 0x80 && code <= 0xFF);
+    literal.beyond_byte = literal.beyond_byte || code > 0xFF;
 }
 
 Bytes TextLexer::TakeBinary() {

@@ -4,19 +4,28 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/skin/component_stream.hpp"
 
 namespace launcher::skin {
 
-// A string literal: its bytes (raw text and #n up to 255) and its UTF-16 units. `wide` when it
-// holds raw non-ASCII text or a #n above 255, so the bytes do not say it all.
+// A string literal: its bytes (raw text and #n up to 255) and its UTF-16 units. Raw text that is
+// not UTF-8 is taken as bytes of the code page (legacy forms are saved so), and its units are
+// those bytes decoded.
 struct StringLiteral {
     std::string bytes;
     std::u16string units;
-    bool wide = false;
+    bool raw_utf8 = false;      // raw non-ASCII text in UTF-8
+    bool raw_codepage = false;  // raw non-ASCII text in the code page
+    bool high_escape = false;   // a #n from 128 to 255: a character, as in Unicode-era forms
+    bool beyond_byte = false;   // a #n above 255
 
     void Append(const StringLiteral& other);
+    // A plain literal is a wide string: its characters are not all the bytes of the code page.
+    bool IsWide() const { return raw_utf8 || high_escape || beyond_byte; }
+    // Its text is more than its bytes: raw text or a #n above 255.
+    bool HasCharacters() const { return raw_utf8 || raw_codepage || beyond_byte; }
 };
 
 enum class TokenType { End, Identifier, Integer, Real, String, Symbol };
@@ -35,7 +44,10 @@ struct Token {
 
 class TextLexer {
   public:
-    explicit TextLexer(std::string_view text);
+    // `codepage` decodes quoted text that is not UTF-8; `warnings`, when given, collects what
+    // it cannot show.
+    TextLexer(std::string_view text, std::string_view codepage,
+              std::vector<TextFormWarning>* warnings);
 
     const Token& Current() const { return current_; }
     Token Take();  // the current token; the next one becomes current
@@ -55,6 +67,8 @@ class TextLexer {
     void LexEscape(StringLiteral& literal);
 
     std::string_view text_;
+    std::string codepage_;
+    std::vector<TextFormWarning>* warnings_;
     std::size_t pos_ = 0;
     int line_ = 1;
     int column_ = 1;

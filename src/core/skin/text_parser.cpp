@@ -19,7 +19,9 @@ bool EndsProperties(const Token& token) {
 
 class TextParser {
   public:
-    explicit TextParser(std::string_view text) : lexer_(text) {}
+    TextParser(std::string_view text, std::string_view codepage,
+               std::vector<TextFormWarning>* warnings)
+        : lexer_(text, codepage, warnings) {}
 
     Object Root() {
         Object root = ParseObject(0);
@@ -141,11 +143,11 @@ Value TextParser::ParseValue(int depth) {
         case TokenType::String: {
             const StringLiteral literal = ParseString();
             Value value;
-            value.kind = literal.wide                  ? ValueKind::vaWString
+            value.kind = literal.IsWide()              ? ValueKind::vaWString
                          : literal.bytes.size() <= 255 ? ValueKind::vaString
                                                        : ValueKind::vaLString;
-            value.wide = literal.wide ? literal.units : std::u16string();
-            value.text = literal.wide ? std::string() : literal.bytes;
+            value.wide = literal.IsWide() ? literal.units : std::u16string();
+            value.text = literal.IsWide() ? std::string() : literal.bytes;
             return value;
         }
         case TokenType::Identifier:
@@ -249,7 +251,8 @@ Value TextParser::ParseCast(const std::string& cast) {
 }
 
 void TextParser::SetText(Value& value, const StringLiteral& literal, const Token& at) {
-    const std::string utf8 = literal.wide ? text::Utf16ToUtf8(literal.units) : literal.bytes;
+    const std::string utf8 =
+        literal.HasCharacters() ? text::Utf16ToUtf8(literal.units) : literal.bytes;
     switch (value.kind) {
         case ValueKind::vaWString:
             value.wide = literal.units;
@@ -263,7 +266,7 @@ void TextParser::SetText(Value& value, const StringLiteral& literal, const Token
                 lexer_.Fail(at, "an identifier holds at most 255 bytes");
             return;
         default:  // vaString, vaLString: bytes of the code page, written as #n
-            if (literal.wide)
+            if (literal.raw_utf8 || literal.beyond_byte)
                 lexer_.Fail(at, "String and LString hold bytes: write them as #0 to #255");
             if (value.kind == ValueKind::vaString && literal.bytes.size() > 255)
                 lexer_.Fail(at, "a String holds at most 255 bytes");
@@ -340,8 +343,9 @@ Value TextParser::ParseCollection(int depth) {
 
 }  // namespace
 
-Object TextToObject(std::string_view text) {
-    return TextParser(text).Root();
+Object TextToObject(std::string_view text, std::string_view codepage,
+                    std::vector<TextFormWarning>* warnings) {
+    return TextParser(text, codepage, warnings).Root();
 }
 
 }  // namespace launcher::skin

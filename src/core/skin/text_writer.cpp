@@ -105,18 +105,26 @@ std::string RealValue(const Value& value) {
     return Cast(cast ? cast : "Extended", "{" + Hex(stored) + "}");
 }
 
+bool AllAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string TextValue(const Value& value, int indent) {
     switch (value.kind) {
-        case ValueKind::vaString:
-            return Quoted(Codes(value.text), indent);
+        // A #n from 128 up reads as a character: code-page bytes there need their kind named.
+        case ValueKind::vaString: {
+            const std::string text = Quoted(Codes(value.text), indent);
+            return AllAscii(value.text) ? text : Cast("String", text);
+        }
         case ValueKind::vaLString: {
             const std::string text = Quoted(Codes(value.text), indent);
-            return value.text.size() > 255 ? text : Cast("LString", text);
+            return value.text.size() > 255 && AllAscii(value.text) ? text : Cast("LString", text);
         }
         case ValueKind::vaWString: {
             const std::string text = Quoted(Codes(value.wide), indent);
             const bool wide = std::any_of(value.wide.begin(), value.wide.end(),
-                                          [](char16_t unit) { return unit > 255; });
+                                          [](char16_t unit) { return unit >= 0x80; });
             return wide ? text : Cast("WString", text);
         }
         default: {  // vaUTF8String: as characters when that is exact and needs them

@@ -119,6 +119,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
+// Invalid sequences become U+FFFD on the way to UTF-16, so a round trip shows them.
+bool IsValidUtf8(std::string_view bytes) {
+    return Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes;
+}
+
 std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());

@@ -13,6 +13,8 @@ namespace launcher::text {
 // Invalid input sequences become U+FFFD; conversion never fails.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Whether `bytes` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
 
 // UTF-16 little-endian code units as bytes, and back (an odd final byte is dropped).
 Bytes Utf16LeBytes(std::u16string_view utf16);

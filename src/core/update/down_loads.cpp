@@ -87,7 +87,8 @@ void TDownLoads::GetUpgrade() {
     std::error_code error;
     UpgradeFacts facts;
     facts.game_exe_present = fs::exists(folder / kGameExecutable, error);
-    facts.repair = repair_;
+    // A full install or repair cut short (closed, or failed) is finished on the next start.
+    facts.repair = repair_ || fs::exists(folder / kFullPackagePending, error);
     repair_ = false;
     facts.win_url = settings_.win_url;
     facts.res_ver = settings_.res_ver;
@@ -101,18 +102,17 @@ void TDownLoads::GetUpgrade() {
         shared_.SetStatusText(refused);
     facts.local_document = ReadWholeFile(folder / kVersionDocument);
     const UpgradePlan plan = PlanUpgrade(facts);
+    if (plan.save_remote_document) {
+        remote_document_ = facts.remote_document;
+        version_checked_ = true;
+    }
     for (const PackageJobSpec& spec : plan.jobs) {
         fs::remove(folder / spec.file_name, error);  // each run starts a package from byte 0
+        if (spec.file_name == kFullPackage)
+            ReplaceFile(folder / kFullPackagePending, {});
         std::lock_guard lock(jobs_mutex_);
         jobs_.push_back(std::make_unique<TDownLoadFile>(spec, folder));
         count_ = static_cast<std::int32_t>(jobs_.size());
-    }
-    // Before any package is fetched, whatever the downloads bring. A copy that cannot be
-    // written only means the patch is fetched again next time.
-    try {
-        if (plan.save_remote_document)
-            ReplaceFile(folder / kVersionDocument, {*facts.remote_document});
-    } catch (const IoError&) {
     }
     if (jobs_.empty()) {
         shared_.current_job = nullptr;
@@ -139,8 +139,35 @@ void TDownLoads::DownloadStep() {
     shared_.state = PipelineState::kFinishing;
 }
 
+bool TDownLoads::AllJobsFinished() const {
+    for (std::int32_t i = 0; i < count_; ++i) {
+        if (!jobs_[i]->Finish())
+            return false;
+    }
+    return true;
+}
+
+// The full package, once installed, is not fetched again. Only a run whose every package
+// arrived whole moves the client's version on: a patch that failed is then fetched again on the
+// next start. A copy that cannot be written only means the patch is fetched again too.
+void TDownLoads::RecordFinishedRun() {
+    const fs::path& folder = settings_.client_dir;
+    std::error_code ignored;
+    for (std::int32_t i = 0; i < count_; ++i) {
+        if (jobs_[i]->FileName() == kFullPackage && jobs_[i]->Finish())
+            fs::remove(folder / kFullPackagePending, ignored);
+    }
+    if (!AllJobsFinished() || !remote_document_)
+        return;
+    try {
+        ReplaceFile(folder / kVersionDocument, {*remote_document_});
+    } catch (const IoError&) {
+    }
+}
+
 void TDownLoads::StartInOne() {
     shared_.SetStatusText("更新完成...");
+    RecordFinishedRun();
     const fs::path env = settings_.client_dir / "env.json";
     std::error_code error;
     if (fs::exists(env, error)) {

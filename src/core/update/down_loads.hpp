@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,10 @@ class TDownLoads {
     std::int32_t Count() const { return count_; }
     // Valid until the worker is destroyed; read the results only once Ended().
     const TDownLoadFile& Job(std::int32_t index) const { return *jobs_.at(index); }
+    // Whether the published version document was fetched and read; read once Ended().
+    bool VersionChecked() const { return version_checked_; }
+    // Whether every job of the run was downloaded, verified and unpacked; read once Ended().
+    bool AllJobsFinished() const;
 
   private:
     void Run();
@@ -54,6 +59,7 @@ class TDownLoads {
     void GetUpgrade();
     void DownloadStep();
     void StartInOne();
+    void RecordFinishedRun();
 
     PipelineShared& shared_;
     PackageServices& services_;
@@ -62,6 +68,9 @@ class TDownLoads {
     std::mutex jobs_mutex_;  // appending a job against Stop from another thread
     std::vector<std::unique_ptr<TDownLoadFile>> jobs_;
     std::atomic<std::int32_t> count_{0};
+    // The fetched version document, saved as the client's copy once every job finished.
+    std::optional<std::string> remote_document_;
+    std::atomic<bool> version_checked_{false};
     std::atomic<bool> cancel_{false};
     std::atomic<bool> ended_{false};
     std::thread thread_;

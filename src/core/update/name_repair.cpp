@@ -21,11 +21,6 @@ bool IsExe(const fs::path& name) {
     return extension == ".EXE";
 }
 
-// Invalid sequences become U+FFFD on the way to UTF-16, so a round trip shows them.
-bool IsValidUtf8(std::string_view bytes) {
-    return text::Utf16ToUtf8(text::Utf8ToUtf16(bytes)) == bytes;
-}
-
 std::vector<fs::path> FilesToRepair(const fs::path& folder, const std::string& app_name) {
     std::vector<fs::path> names;
     std::error_code error;
@@ -51,11 +46,12 @@ bool RenameIfFree(const fs::path& from, const fs::path& to) {
     return !error;
 }
 
-void RepairOne(const fs::path& folder, const fs::path& name, const NameRepair& repair) {
+void RepairOne(const fs::path& folder, const fs::path& name, const NameRepair& repair,
+               const DescribeFn& describe) {
     std::error_code error;
     if (!fs::exists(folder / name, error))
         return;
-    const std::string description = repair.describe ? repair.describe(folder / name) : "";
+    const std::string description = describe(folder / name);
     if (description == "游戏登陆器")
         return;
     fs::path current = name;
@@ -72,7 +68,7 @@ void RepairOne(const fs::path& folder, const fs::path& name, const NameRepair& r
 std::optional<std::string> RepairedName(std::string_view name, std::string_view codepage) {
     try {
         const std::string bytes = text::Utf8ToAnsi(name, codepage);
-        if (bytes == name || text::AnsiToUtf8(bytes, codepage) != name || !IsValidUtf8(bytes))
+        if (bytes == name || text::AnsiToUtf8(bytes, codepage) != name || !text::IsValidUtf8(bytes))
             return std::nullopt;
         return bytes;
     } catch (const SettingError&) {
@@ -80,9 +76,10 @@ std::optional<std::string> RepairedName(std::string_view name, std::string_view 
     }
 }
 
-void ModifyExeFileName(const fs::path& folder, const NameRepair& repair) {
+void ModifyExeFileName(const fs::path& folder, const NameRepair& repair,
+                       const DescribeFn& describe) {
     for (const fs::path& name : FilesToRepair(folder, repair.app_name))
-        RepairOne(folder, name, repair);
+        RepairOne(folder, name, repair, describe);
 }
 
 }  // namespace launcher::update

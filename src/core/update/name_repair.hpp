@@ -17,12 +17,14 @@ std::optional<std::string> RepairedName(std::string_view name, std::string_view 
 struct NameRepair {
     std::string app_name;  // sAppName: the launcher's own programs are left alone
     std::string codepage;
-    // The FileDescription of a program, or empty when it has none.
-    std::function<std::string(const std::filesystem::path&)> describe;
 };
+
+// The FileDescription of a program, or empty when it has none.
+using DescribeFn = std::function<std::string(const std::filesystem::path&)>;
 
 // Repairs the names of the plain files directly in `folder` and renames a program described as
 // "game Module" to Game.exe. Renames never replace an existing file; failures are ignored.
-void ModifyExeFileName(const std::filesystem::path& folder, const NameRepair& repair);
+void ModifyExeFileName(const std::filesystem::path& folder, const NameRepair& repair,
+                       const DescribeFn& describe);
 
 }  // namespace launcher::update

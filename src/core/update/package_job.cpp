@@ -96,7 +96,8 @@ bool TDownLoadFile::Unpack(PackageServices& services, const NameRepair& naming,
         return false;
     }
     failure_.clear();
-    ModifyExeFileName(folder_, naming);
+    ModifyExeFileName(folder_, naming,
+                      [&services](const fs::path& program) { return services.Describe(program); });
     return true;
 }
 

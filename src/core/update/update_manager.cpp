@@ -12,7 +12,8 @@ std::string WithTrailingSeparator(std::string path) {
 
 }  // namespace
 
-void TUpdateManager::DownloadBy(catalogue::TutDownType type) {
+int TUpdateManager::DownloadBy(catalogue::TutDownType type) {
+    int failed = 0;
     const catalogue::TUpdateItems& items = server_info_.UpdateItems();
     for (std::int32_t i = 0; i < items.Count(); ++i) {
         const TUpdateItem& item = items.Items(i);
@@ -20,21 +21,23 @@ void TUpdateManager::DownloadBy(catalogue::TutDownType type) {
             continue;
         if (OnFileBegin)
             OnFileBegin();
-        RunItem(item);
+        if (!RunItem(item))
+            ++failed;
         if (OnFileEnd)
             OnFileEnd();
     }
+    return failed;
 }
 
-void TUpdateManager::RunItem(const TUpdateItem& item) {
+bool TUpdateManager::RunItem(const TUpdateItem& item) {
     try {
         const auto tool = TUpdateTool::CreateTool(item, services_);
         if (!tool)
-            return;
+            return true;
         Configure(*tool);
-        tool->Download();
+        return tool->Download();
     } catch (const std::exception&) {
-        // One item's failure ends that item only.
+        return false;  // one item's failure ends that item only
     }
 }
 
@@ -43,6 +46,7 @@ void TUpdateManager::Configure(TUpdateTool& tool) const {
     tool.ResourcePath = WithTrailingSeparator(server_info_.ResFolder());
     tool.OnProgress = OnProgress;
     tool.OnPrint = OnPrint;
+    tool.OnWarning = OnWarning;
 }
 
 }  // namespace launcher::update

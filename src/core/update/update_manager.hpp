@@ -18,17 +18,19 @@ class TUpdateManager {
         : server_info_(server_info), services_(services) {}
 
     // Every enabled item of `type`, in collection order. File begin and end are raised for each
-    // such item, also when its kind has no tool.
-    void DownloadBy(catalogue::TutDownType type);
+    // such item, also when its kind has no tool. Returns how many items were left without their
+    // new content (an item whose kind has no tool is not attempted and not counted).
+    int DownloadBy(catalogue::TutDownType type);
 
     std::string HomePath;
     TPrintEvent OnPrint;
+    TPrintEvent OnWarning;
     TProgressEvent OnProgress;
     TNotifyEvent OnFileBegin;
     TNotifyEvent OnFileEnd;
 
   private:
-    void RunItem(const TUpdateItem& item);
+    bool RunItem(const TUpdateItem& item);
     void Configure(TUpdateTool& tool) const;
 
     const catalogue::TServerInfo& server_info_;

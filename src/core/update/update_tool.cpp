@@ -80,26 +80,30 @@ bool TUpdateTool::CheckNeedUpdate() {
     return FileNeedsUpdate(FullName(), item_.Code);
 }
 
-void TUpdateTool::Download() {
+bool TUpdateTool::Download() {
     // Item paths come from a downloaded document: they must not reach outside the home folder.
     if (!IsInsideFolder(HomePath, FullName()) || item_.FileName.empty()) {
         Print("更新失败：" + item_.FileName);
-        return;
+        return false;
     }
     if (!CheckNeedUpdate())
-        return;
+        return true;
     Print("正在更新：" + item_.FileName);
     Prepare();
-    if (!DoDownload()) {
-        Print("更新失败：" + item_.FileName);
-        return;
+    bool installed = false;
+    if (DoDownload()) {
+        if (const auto refused = FileRefusal(temp_, item_.Sha256)) {
+            Print("签名验证失败，已拒绝：" + item_.FileName + " (" + *refused + ")");
+            return false;
+        }
+        try {
+            Setup();
+            installed = true;
+        } catch (const std::exception&) {
+        }
     }
-    if (const auto refused = FileRefusal(temp_, item_.Sha256)) {
-        Print("签名验证失败，已拒绝：" + item_.FileName + " (" + *refused + ")");
-        return;
-    }
-    Print("更新完成：" + item_.FileName);
-    Setup();
+    Print((installed ? "更新完成：" : "更新失败：") + item_.FileName);
+    return installed;
 }
 
 bool TUpdateTool::Transfer(const std::string& url, FetchScheme scheme) {
@@ -124,9 +128,23 @@ void TUpdateTool::ExtractPackage() {
     extract_ = services_.NewTempFolderName();
     extract_pending_ = true;
     const UnpackOutcome outcome = services_.Unpack(temp_, extract_);
+    for (const std::string& entry : outcome.refused) {
+        if (OnWarning)
+            OnWarning(item_, "已跳过不安全的文件：" + entry);
+    }
     if (!outcome.ok)
         throw IoError(item_.FileName + ": " + outcome.error);
+    if (outcome.written.empty())
+        throw IoError(item_.FileName + ": the package holds no file");
     file_list_ = outcome.written;
+}
+
+void TUpdateTool::VerifyCode(const fs::path& file) const {
+    if (item_.Code.empty())
+        return;
+    const auto digest = FileDigestHex(file, DigestKind::kMd5);
+    if (!digest || !SameDigest(*digest, item_.Code))
+        throw IoError(item_.FileName + ": the download differs from its Code");
 }
 
 void TUpdateTool::Setup() {
@@ -136,11 +154,13 @@ void TUpdateTool::Setup() {
     const fs::path folder = FullPath();
     fs::create_directories(folder);
     if (!item_.Zip) {
+        VerifyCode(temp_);
         if (!CopyFileReplacing(temp_, folder / item_.FileName))
             throw IoError("cannot install " + FullName());
         return;
     }
     ExtractPackage();
+    VerifyCode(extract_ / item_.FileName);
     for (const std::string& name : file_list_) {
         fs::create_directories((folder / name).parent_path());
         if (!CopyFileReplacing(extract_ / name, folder / name))

@@ -42,11 +42,13 @@ class TUpdateTool {
     std::string FullName() const;
     // The hook's answer when set; otherwise a missing file, or one whose MD5 differs from Code.
     bool CheckNeedUpdate();
-    // Need test, transfer and installation, with their status lines. An item whose file would
-    // land outside the home folder is refused ("更新失败：").
-    void Download();
+    // Need test, transfer and installation, with their status lines: "更新完成：" once the item
+    // is installed, "更新失败：" when it could not be. An item whose file would land outside the
+    // home folder is refused. False when the item is left without its new content.
+    bool Download();
     // Installs the downloaded file, or the package's files with their sub-folders, into FullPath.
-    // Throws IoError when the package cannot be unpacked or a file cannot be installed.
+    // Throws IoError, leaving the installed file as it was, when the content differs from a set
+    // Code, the package cannot be unpacked or yields no file, or a file cannot be installed.
     void Setup();
     // Makes the content available without installing it and appends the resulting files.
     void ExtractFiles(std::vector<std::filesystem::path>& list);
@@ -61,6 +63,7 @@ class TUpdateTool {
     std::string ResourcePath;
     bool DeleteTempFile = true;
     TPrintEvent OnPrint;
+    TPrintEvent OnWarning;  // package entries refused as unsafe
     TProgressEvent OnProgress;
     TCheckNeedUpdateEvent OnCheckNeedUpdateEvent;
 
@@ -76,6 +79,8 @@ class TUpdateTool {
 
   private:
     void ExtractPackage();
+    // Throws IoError when `file` is not the content Code publishes.
+    void VerifyCode(const std::filesystem::path& file) const;
 
     const TUpdateItem& item_;
     ToolServices& services_;

@@ -15,6 +15,8 @@ inline constexpr std::string_view kFullPackage = "mod_tarn.zip";
 inline constexpr std::string_view kPatchPackage = "mod_tarn_patch.zip";
 inline constexpr std::string_view kVersionDocument = "mod_tarn_version.txt";
 inline constexpr std::string_view kGameExecutable = "Game.exe";
+// Present from the moment a full package is planned until it is installed.
+inline constexpr std::string_view kFullPackagePending = "mod_tarn.pending";
 
 struct PackageDigest {
     DigestKind kind = DigestKind::kSha256;

@@ -38,6 +38,11 @@ UnpackReport UnpackArchive(const std::filesystem::path& archive,
                            const std::filesystem::path& destination,
                            const UnpackOptions& options = {});
 
+// The entry names of `archive` in order, read as UnpackArchive reads them, without unpacking.
+// Throws IoError when it cannot be read.
+std::vector<std::string> ListArchive(const std::filesystem::path& archive,
+                                     const std::string& zip_codepage);
+
 // True when the linked libarchive reads RAR4 and RAR5.
 bool ArchiveReadsRar();
 

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <memory>
 #include <system_error>
 
 #include "core/common/error.hpp"
+#include "core/text/encoding.hpp"
 #include "platform/archive/archive.hpp"
 #include "platform/archive/entry_path.hpp"
 #include "platform/archive/file_output.hpp"
@@ -58,7 +60,8 @@ Reader OpenReader(const fs::path& file, const std::string& zip_codepage) {
     archive_read_support_format_zip(reader.get());
     archive_read_support_format_rar(reader.get());
     archive_read_support_format_rar5(reader.get());
-    archive_read_set_format_option(reader.get(), "zip", "hdrcharset", zip_codepage.c_str());
+    if (!zip_codepage.empty())
+        archive_read_set_format_option(reader.get(), "zip", "hdrcharset", zip_codepage.c_str());
     if (archive_read_open_filename(reader.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
         throw IoError(file.string() + ": " + ErrorText(reader.get()));
     return reader;
@@ -71,6 +74,48 @@ std::string EntryName(archive_entry* entry) {
     return name ? name : "";
 }
 
+// Bytes outside printable ASCII written as \xNN, for a report line.
+std::string Printable(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            text += c;
+        } else {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            text += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xf]};
+        }
+    }
+    return text;
+}
+
+// A ZIP name without the UTF-8 flag that the code page cannot read: the same entry read again
+// by a second reader that keeps the stored bytes.
+class StoredNames {
+  public:
+    explicit StoredNames(const fs::path& file) : file_(file) {}
+
+    // The stored name of entry number `index` (from 0), or empty.
+    std::string At(std::size_t index) {
+        if (!reader_ || next_ > index) {
+            reader_ = OpenReader(file_, "");
+            next_ = 0;
+        }
+        archive_entry* entry = nullptr;
+        for (; next_ <= index; ++next_) {
+            if (archive_read_next_header(reader_.get(), &entry) < ARCHIVE_WARN)
+                return {};
+        }
+        const char* name = entry ? archive_entry_pathname(entry) : nullptr;
+        return name ? name : "";
+    }
+
+  private:
+    const fs::path& file_;
+    Reader reader_;
+    std::size_t next_ = 0;
+};
+
 std::int32_t Percent(std::int64_t done, std::int64_t size) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(done * 100 / size, 100));
 }
@@ -82,13 +127,22 @@ mode_t FilePermissions(archive_entry* entry) {
 
 class EntryUnpacker {
   public:
-    EntryUnpacker(archive* reader, const fs::path& root, const UnpackOptions& options,
-                  UnpackReport& report)
-        : reader_(reader), root_(root), options_(options), report_(report) {}
+    EntryUnpacker(archive* reader, const fs::path& file, const fs::path& root,
+                  const UnpackOptions& options, UnpackReport& report)
+        : reader_(reader), stored_names_(file), root_(root), options_(options), report_(report) {}
 
-    // Throws IoError when the archive or the disk fails.
-    void Unpack(archive_entry* entry) {
-        const std::string name = EntryName(entry);
+    // Entry number `index` (from 0). Throws IoError when the archive or the disk fails.
+    void Unpack(archive_entry* entry, std::size_t index) {
+        std::string name = EntryName(entry);
+        if (name.empty()) {
+            // Not valid in the code page: a name stored in UTF-8 without the flag is taken as
+            // UTF-8; any other is refused under its bytes.
+            name = stored_names_.At(index);
+            if (!text::IsValidUtf8(name)) {
+                report_.refused.push_back(Printable(name));
+                return;
+            }
+        }
         const auto relative = SafeEntryPath(name);
         const fs::path target = relative ? root_ / *relative : fs::path();
         if (!relative || !ResolvesInside(root_, target.parent_path())) {
@@ -96,7 +150,7 @@ class EntryUnpacker {
             return;
         }
         if (const char* hardlink = archive_entry_hardlink(entry)) {
-            CopyHardlink(name, hardlink, target);
+            CopyHardlink(entry, *relative, hardlink, target);
         } else if (archive_entry_filetype(entry) == AE_IFDIR) {
             fs::create_directories(target);
         } else if (archive_entry_filetype(entry) == AE_IFLNK) {
@@ -152,15 +206,24 @@ class EntryUnpacker {
     }
 
     // Hard links become copies of the file they name, which the archive must already have put
-    // inside the destination.
-    void CopyHardlink(const std::string& name, const char* source, const fs::path& target) {
+    // inside the destination; written like every other file.
+    void CopyHardlink(archive_entry* entry, const std::string& relative, const char* source,
+                      const fs::path& target) {
         const auto relative_source = SafeEntryPath(source);
         if (!relative_source || !ResolvesInside(root_, root_ / *relative_source)) {
-            report_.refused.push_back(name);
+            report_.refused.push_back(EntryName(entry));
             return;
         }
+        std::ifstream input(root_ / *relative_source, std::ios::binary);
+        if (!input)
+            throw IoError(relative + ": the file it links to is missing");
         fs::create_directories(target.parent_path());
-        fs::copy_file(root_ / *relative_source, target, fs::copy_options::overwrite_existing);
+        FileOutput output(target);
+        std::array<char, 1 << 16> buffer;
+        while (input.read(buffer.data(), buffer.size()) || input.gcount() > 0)
+            output.Write({buffer.data(), static_cast<std::size_t>(input.gcount())});
+        output.Commit(FilePermissions(entry), std::nullopt);
+        report_.written.push_back(relative);
     }
 
     void Progress(const std::string& relative, std::int32_t percent) {
@@ -170,6 +233,7 @@ class EntryUnpacker {
     }
 
     archive* reader_;
+    StoredNames stored_names_;
     const fs::path& root_;
     const UnpackOptions& options_;
     UnpackReport& report_;
@@ -181,15 +245,15 @@ void UnpackAll(const fs::path& file, const fs::path& destination, const UnpackOp
     Reader reader = OpenReader(file, options.zip_codepage);
     fs::create_directories(destination);
     const fs::path root = fs::canonical(destination);
-    EntryUnpacker unpacker(reader.get(), root, options, report);
-    for (;;) {
+    EntryUnpacker unpacker(reader.get(), file, root, options, report);
+    for (std::size_t index = 0;; ++index) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
             return;
         if (status < ARCHIVE_WARN)
             throw IoError(file.string() + ": " + ErrorText(reader.get()));
-        unpacker.Unpack(entry);
+        unpacker.Unpack(entry, index);
     }
 }
 
@@ -207,6 +271,21 @@ UnpackReport UnpackArchive(const fs::path& archive, const fs::path& destination,
         report.error = error.what();
     }
     return report;
+}
+
+std::vector<std::string> ListArchive(const fs::path& archive, const std::string& zip_codepage) {
+    Utf8CtypeScope utf8;
+    Reader reader = OpenReader(archive, zip_codepage);
+    std::vector<std::string> names;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return names;
+        if (status < ARCHIVE_WARN)
+            throw IoError(archive.string() + ": " + ErrorText(reader.get()));
+        names.push_back(EntryName(entry));
+    }
 }
 
 bool ArchiveReadsRar() {

@@ -154,6 +154,7 @@ void TuClientApp::StartupTick() {
         Print(TMessageType::mtError, Q(error.what()));
     }
     at_check_ver_ = false;
+    StartQueuedRepair();
 }
 
 // Stops early when the catalogue cannot be read, when a newer launcher is being installed and
@@ -194,11 +195,19 @@ void TuClientApp::Print(TMessageType kind, const QString& text) {
 }
 
 void TuClientApp::SetLoginButtonsEnabled(bool enabled) {
+    login_buttons_enabled_ = enabled;
     if (!main_form_)
         return;
-    for (auto* button : main_form_->findChildren<TuStartBtton*>())
-        button->setEnabled(enabled);
+    ApplyStartEnabled();
     for (auto* button : main_form_->findChildren<TuRegisterButton*>())
+        button->setEnabled(enabled);
+}
+
+void TuClientApp::ApplyStartEnabled() {
+    if (!main_form_)
+        return;
+    const bool enabled = login_buttons_enabled_ && !down_manager_->Running();
+    for (auto* button : main_form_->findChildren<TuStartBtton*>())
         button->setEnabled(enabled);
 }
 
@@ -330,7 +339,7 @@ void TuClientApp::PhoneCountdownTick() {
         mini_timer_.stop();
         if (phone_btn_) {
             phone_btn_->setEnabled(true);
-            phone_btn_->setText(phone_btn_->toolTip());
+            phone_btn_->setText(SkinHint(*phone_btn_));
         }
     }
 }

@@ -131,8 +131,9 @@ signals:
     void StatusPrinted(launcher::ui::TMessageType kind, QString text);
     // A server list document arrived on the worker thread; applied on the UI thread.
     void ServerListReceived(QString text);
-    // The server list document could not be fetched (no answer, error status, too large).
-    void ServerListFailed();
+    // The server list document could not be fetched (no answer, error status, too large);
+    // `cause` names the address and the reason, for the trace.
+    void ServerListFailed(QString cause);
     // The server list document came without a valid signature; `line` names it.
     void ServerListRefused(QString line);
 
@@ -144,7 +145,7 @@ signals:
     bool ApplyModInfo(const std::string& body);
     void DownLoadSrvList(const std::string& address);
     void ApplyServerList(const QString& text);
-    void ServerListFailure();
+    void ServerListFailure(const QString& cause);
     void ApplyDisplayDefaults();
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
@@ -162,6 +163,10 @@ signals:
     update::PipelineSettings PackageSettings() const;
     UpdateRunContext ItemRunContext();
     void PackageRunClosed();
+    void OpenPackageRun(bool repair);
+    bool StartQueuedRepair();
+    // The start buttons follow the gate link, and stay off while a package run is open.
+    void ApplyStartEnabled();
     void TreeMouseDown(const QPoint& position);
     void ConnectNode(QTreeWidgetItem* node);
     bool RefuseStart();
@@ -179,6 +184,8 @@ signals:
     bool startup_started_ = false;
     bool at_check_ver_ = true;
     bool connect_pending_ = false;
+    bool login_buttons_enabled_ = false;  // as the gate link last asked
+    bool repair_queued_ = false;
     bool login_mode_ = false;
     gate::FrameSequence code_;  // FCode: the frame sequence digit of the whole process
     std::unique_ptr<gate::TMessageCoder> coder_;
@@ -203,6 +210,7 @@ signals:
     std::unique_ptr<TDownManager> down_manager_;
     update::TFileDownManager file_down_manager_;
     std::atomic<bool> cancel_transfers_{false};
+    std::string modinfo_address_;  // of the mod information being applied, for the trace
     std::thread server_list_worker_;
     std::unique_ptr<AccountDialogs> account_dialogs_;
     QString FNewAccount;  // the account name of the last registration attempt

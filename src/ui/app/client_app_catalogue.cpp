@@ -4,6 +4,7 @@
 
 #include "core/app/catalogue_retrieval.hpp"
 #include "core/app/server_grouping.hpp"
+#include "core/catalogue/json_fields.hpp"
 #include "core/catalogue/modinfo.hpp"
 #include "core/text/encoding.hpp"
 #include "platform/http/http.hpp"
@@ -47,6 +48,23 @@ std::string BodyAsUtf8(const platform::HttpResult& result) {
     }
 }
 
+std::string HttpFailure(const platform::HttpResult& result) {
+    return result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
+}
+
+// Why a catalogue document was not taken, on a trace line of its own.
+void TraceCatalogueFailure(const std::string& address, const std::string& cause) {
+    Diagnostics::Instance().Line(Q("catalogue: " + address + ": " + cause));
+}
+
+std::string JsonFailure(std::string_view text) {
+    const auto fault = catalogue::FindJsonFault(text);
+    if (!fault)
+        return "not JSON";
+    return "not JSON: line " + std::to_string(fault->line) + ", column " +
+           std::to_string(fault->column) + ": " + fault->reason;
+}
+
 }  // namespace
 
 bool TuClientApp::CheckServerInfo() {
@@ -82,22 +100,28 @@ std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address)
     options.cancel = &cancel_transfers_;
     const platform::HttpResult result =
         RunWhileProcessingEvents([&] { return platform::Http(options).Get(address); });
-    if (!DocumentFetched(result))
+    if (!DocumentFetched(result)) {
+        if (!result.cancelled)
+            TraceCatalogueFailure(address, HttpFailure(result));
         return std::nullopt;
+    }
     // Without a valid signature the document counts as not fetched: the backups are tried.
     if (const auto refused = RunWhileProcessingEvents(
             [&] { return RefuseUnsignedDocument(address, result.body, options); })) {
         Print(TMessageType::mtError, Q(*refused));
         return std::nullopt;
     }
+    modinfo_address_ = address;
     return result.body;
 }
 
 bool TuClientApp::ApplyModInfo(const std::string& body) {
     // An error page of a proxy or CDN is no catalogue: the next address is tried, and the
     // catalogue in hand stays.
-    if (!catalogue::ParseModinfoDocument(body))
+    if (!catalogue::ParseModinfoDocument(body)) {
+        TraceCatalogueFailure(modinfo_address_, JsonFailure(body));
         return false;
+    }
     // The tree's nodes, and a connection attempt waiting for its host's address, point at the
     // servers that Clear destroys.
     if (tree_view_)
@@ -106,11 +130,14 @@ bool TuClientApp::ApplyModInfo(const std::string& body) {
     server_info_->Clear();
     try {
         server_info_->LoadModInfoFromJSONString(body);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        TraceCatalogueFailure(modinfo_address_, error.what());
         return false;  // no usable "modData": this address failed
     }
     const std::string& address = server_info_->Modinfo().ServerLstUrl();
-    if (!address.empty())
+    if (address.empty())
+        TraceCatalogueFailure(modinfo_address_, "names no server list (\"srvlist\" is empty)");
+    else
         DownLoadSrvList(address);
     return true;
 }
@@ -134,19 +161,21 @@ void TuClientApp::DownLoadSrvList(const std::string& address) {
         } else if (result.Ok()) {
             emit ServerListReceived(Q(BodyAsUtf8(result)));
         } else if (!result.cancelled) {
-            emit ServerListFailed();
+            emit ServerListFailed(Q(address + ": " + HttpFailure(result)));
         }
     });
 }
 
 void TuClientApp::ApplyServerList(const QString& text) {
+    const std::string document = text.toStdString();
+    const std::string& address = server_info_->Modinfo().ServerLstUrl();
     try {
-        if (!server_info_->LoadServerListFromJSONString(text.toStdString())) {
-            ServerListFailure();  // not JSON
+        if (!server_info_->LoadServerListFromJSONString(document)) {
+            ServerListFailure(Q(address + ": " + JsonFailure(document)));
             return;
         }
-    } catch (const std::exception&) {
-        ServerListFailure();  // a rejected document
+    } catch (const std::exception& error) {
+        ServerListFailure(Q(address + ": " + error.what()));  // a rejected document
         return;
     }
     ApplyDisplayDefaults();
@@ -156,7 +185,8 @@ void TuClientApp::ApplyServerList(const QString& text) {
 }
 
 // The servers already shown stay; the red line replaces the earlier success text.
-void TuClientApp::ServerListFailure() {
+void TuClientApp::ServerListFailure(const QString& cause) {
+    Diagnostics::Instance().Line("catalogue: " + cause);
     Print(TMessageType::mtError, kServerListFailed);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/gate/gate_link.hpp"
+#include "ui/update/down_manager.hpp"
 #include "ui/skin/main_form.hpp"
 
 namespace launcher::ui {
@@ -34,7 +35,12 @@ void TuClientApp::CreateDesktopShortcut() {
     launch::CreateDesktopShortcut(store::DesktopFolder(), target, exe_info_.sAppName);
 }
 
+// The game never starts on a client whose packages are being written.
 void TuClientApp::StartGame() {
+    if (down_manager_->Running()) {
+        Print(TMessageType::mtWaringin, "客户端正在更新，请等待更新完成");
+        return;
+    }
     try {
         if (!RefuseStart())
             LaunchGame();

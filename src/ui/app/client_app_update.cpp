@@ -1,6 +1,7 @@
 // TuClientApp: the update steps of the start-up task and the repair command. The work lives in
 // core/update; ui/update shows it.
 #include "ui/app/client_app.hpp"
+#include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
@@ -25,15 +26,32 @@ update::PipelineSettings TuClientApp::PackageSettings() const {
 }
 
 void TuClientApp::DoHttp() {
-    down_manager_->OpenDown(main_form_, PackageSettings(), false);
+    OpenPackageRun(false);
 }
 
-// Before the catalogue is read there is no package address to repair from, and the start-up
-// task starts the package run itself once it has one.
+void TuClientApp::OpenPackageRun(bool repair) {
+    down_manager_->OpenDown(main_form_, PackageSettings(), repair);
+    ApplyStartEnabled();
+}
+
+// A repair deletes the full package and fetches it whole: the player confirms first. Pressed
+// while the start-up task or a package run is under way, it runs once they have ended.
 void TuClientApp::Repair() {
-    if (at_check_ver_)
+    if (!ShowMessageBox({main_form_, BoxIcon::kQuestion, Q(exe_info_.Title),
+                         "确定要重新下载完整客户端吗？", true}))
         return;
-    down_manager_->OpenDown(main_form_, PackageSettings(), true);
+    repair_queued_ = true;
+    if (!StartQueuedRepair())
+        Print(TMessageType::mtWaringin, "当前更新结束后将开始修复客户端");
+}
+
+// Before the catalogue is read there is no package address to repair from.
+bool TuClientApp::StartQueuedRepair() {
+    if (!repair_queued_ || at_check_ver_ || down_manager_->Running())
+        return false;
+    repair_queued_ = false;
+    OpenPackageRun(true);
+    return true;
 }
 
 void TuClientApp::CancelTransfers() {
@@ -48,8 +66,12 @@ void TuClientApp::PackageRunClosed() {
         Print(TMessageType::mtWaringin, "已跳过不安全的文件：" + entry);
     for (const QString& package : down_manager_->Failures())
         Print(TMessageType::mtError, "更新失败：" + package);
+    if (!down_manager_->VersionChecked())
+        Print(TMessageType::mtWaringin, "无法检查客户端版本，下次启动时将再次检查");
     if (tree_view_ && tree_view_->currentItem())
         connect_pending_ = true;
+    ApplyStartEnabled();
+    StartQueuedRepair();
 }
 
 void TuClientApp::RegisterDownIfNeedFiles() {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <exception>
 
 #include "core/config/file_bytes.hpp"
@@ -90,7 +91,9 @@ void TMainForm::ResetToBuiltIn() {
     created_.clear();
     colour_ = transparent_colour_value_ = ButtonFace();
     transparent_colour_ = true;
-    setWindowOpacity(1.0);
+    alpha_blend_ = false;
+    alpha_blend_value_ = 255;
+    ApplyOpacity();
     resize(kWidth, kHeight);
 }
 
@@ -119,7 +122,7 @@ void TMainForm::BindControls(bool true_color) {
         } else if (IsExactly<TuServerCombobox>(widget) || IsExactly<TuResolutionCombobox>(widget)) {
             static_cast<QComboBox*>(widget)->clear();
         } else if (IsExactly<TuPhoneBtn>(widget)) {
-            widget->setToolTip(static_cast<QPushButton*>(widget)->text());
+            SetSkinHint(*widget, static_cast<QPushButton*>(widget)->text());
         } else if (IsExactly<TuImage>(widget)) {
             // Soft-edged images are drawn by the per-pixel-alpha backdrop under the window.
             if (true_color && transparent_colour_ && widget->isVisibleTo(this)) {
@@ -136,21 +139,59 @@ void TMainForm::CentreOnScreen() {
 }
 
 // Bare see-through parts pass the mouse to the backdrop beneath, as a colour key does, and
-// show nothing even where the window system cannot blend.
-void TMainForm::UpdateInputMask() {
-    if (QGuiApplication::platformName() == "offscreen")
-        return;  // it has no window shapes
+// show nothing even where the window system cannot blend. The controls' area is taken again
+// whenever one of them is shown, hidden, moved or resized.
+QRegion TMainForm::ShownRegion() const {
     if (!BareIsTransparent())
-        return clearMask();
+        return QRegion(rect());
     QRegion region;
     for (QObject* child : children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget && widget->isVisibleTo(this))
             region += widget->geometry();
     }
-    if (region.isEmpty())
+    return region;
+}
+
+void TMainForm::UpdateInputMask() {
+    mask_pending_ = false;
+    shown_region_ = ShownRegion();
+    if (QGuiApplication::platformName() == "offscreen")
+        return;  // it has no window shapes
+    if (!BareIsTransparent() || shown_region_.isEmpty())
         return clearMask();
-    setMask(region);
+    setMask(shown_region_);
+}
+
+void TMainForm::childEvent(QChildEvent* event) {
+    QWidget::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    if (event->removed())
+        ScheduleMaskUpdate();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched->parent() == this)
+                ScheduleMaskUpdate();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Changes come in bursts (a skin places dozens of controls): the shape is cut once after them.
+void TMainForm::ScheduleMaskUpdate() {
+    if (mask_pending_ || !skin_loaded_)
+        return;
+    mask_pending_ = true;
+    QTimer::singleShot(0, this, &TMainForm::UpdateInputMask);
 }
 
 bool TMainForm::SetPublished(std::string_view name, const skin::Value& value,
@@ -176,11 +217,19 @@ bool TMainForm::SetPublished(std::string_view name, const skin::Value& value,
             transparent_colour_ = *on;
         return on.has_value();
     }
-    if (name == "AlphaBlendValue" || name == "AlphaBlend") {
+    if (name == "AlphaBlend") {
+        const std::optional<bool> on = SkinBool(value);
+        if (on)
+            alpha_blend_ = *on;
+        ApplyOpacity();
+        return on.has_value();
+    }
+    if (name == "AlphaBlendValue") {
         const std::optional<int> alpha = SkinInt(value);
-        if (name == "AlphaBlendValue" && alpha)
-            setWindowOpacity(std::clamp(*alpha, 0, 255) / 255.0);
-        return name == "AlphaBlend" ? SkinBool(value).has_value() : alpha.has_value();
+        if (alpha)
+            alpha_blend_value_ = std::clamp(*alpha, 0, 255);
+        ApplyOpacity();
+        return alpha.has_value();
     }
     if (name == "BorderStyle") {
         const std::optional<QString> style = SkinIdent(value);
@@ -200,32 +249,43 @@ void TMainForm::SetBackdrop(TSplashForm_Login_VeskM2* backdrop) {
     backdrop_ = backdrop;
 }
 
+// The value is kept even while blending is off: the skin may switch it on after setting it.
+void TMainForm::ApplyOpacity() {
+    setWindowOpacity(alpha_blend_ ? alpha_blend_value_ / 255.0 : 1.0);
+}
+
+// The window's pixels over the backdrop's, cut to what the window shows, as a compositor puts
+// them together; the window paints the backdrop's pixels itself where its controls are clear.
 QImage TMainForm::ComposedPicture() const {
     QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(QColor(43, 58, 74));  // a plain desktop behind the launcher
     QPainter painter(&picture);
     if (backdrop_)
         backdrop_->PaintImages(painter);
-    if (!BareIsTransparent())
-        painter.fillRect(rect(), colour_);
-    // Child by child: rendering the whole window would shift it by its input mask.
-    for (QObject* child : children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget->isVisibleTo(this))
-            widget->render(&painter, widget->pos());
-    }
+    QImage window(size(), QImage::Format_ARGB32_Premultiplied);
+    window.fill(Qt::transparent);
+    // The window's shape clips below; rendering by it would shift the picture by its corner.
+    // Rendering paints, it changes nothing of the window.
+    const_cast<TMainForm*>(this)->render(&window, QPoint(), QRegion(),
+                                         DrawWindowBackground | DrawChildren | IgnoreMask);
+    painter.setClipRegion(ShownRegion());
+    painter.drawImage(0, 0, window);
     return picture;
 }
 
+// Without a compositor the window system shows see-through pixels as black. Where the window
+// is see-through, clear labels and panels would show those: the window paints the backdrop's
+// pixels beneath them instead, which it knows, lying exactly over the backdrop.
 void TMainForm::paintEvent(QPaintEvent*) {
     if (!painted_) {
         painted_ = true;
         emit FirstPainted();
     }
-    if (BareIsTransparent())
-        return;
     QPainter painter(this);
-    painter.fillRect(rect(), colour_);
+    if (!BareIsTransparent())
+        return painter.fillRect(rect(), colour_);
+    if (backdrop_)
+        backdrop_->PaintImages(painter);
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {

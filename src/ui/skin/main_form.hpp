@@ -58,6 +58,11 @@ class TMainForm : public QWidget, public SkinPublished {
     void SetBackdrop(TSplashForm_Login_VeskM2* backdrop);
     // What the player sees: the backdrop's images with the window over them.
     QImage ComposedPicture() const;
+    // The part of the window that shows and takes input: all of it, or with see-through bare
+    // parts the area of its visible controls.
+    QRegion ShownRegion() const;
+    // The region last given to the window system as the window's shape.
+    const QRegion& AppliedShape() const { return shown_region_; }
 
   signals:
     // The window moved (dragged or placed); the backdrop window follows.
@@ -70,6 +75,8 @@ class TMainForm : public QWidget, public SkinPublished {
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     SkinOutcome BuildFromSkin(const SkinSource& source);
@@ -77,12 +84,18 @@ class TMainForm : public QWidget, public SkinPublished {
     void BindControls(bool true_color);
     void CentreOnScreen();
     void UpdateInputMask();
+    void ScheduleMaskUpdate();
+    void ApplyOpacity();
 
     bool skin_loaded_ = false;
     bool painted_ = false;
     QColor colour_;
     bool transparent_colour_ = true;
     QColor transparent_colour_value_;
+    bool alpha_blend_ = false;
+    int alpha_blend_value_ = 255;
+    bool mask_pending_ = false;
+    QRegion shown_region_;
     std::vector<CreatedControl> created_;
     QPointer<TSplashForm_Login_VeskM2> backdrop_;
 };

@@ -9,13 +9,22 @@ namespace launcher::ui {
 namespace {
 
 constexpr const char* kTagProperty = "Tag";
+constexpr const char* kHintProperty = "Hint";
+constexpr const char* kShowHintProperty = "ShowHint";
+
+// A hint shows as a tooltip only where the skin switched hints on, as the platform does.
+void ApplyHint(QWidget& widget) {
+    widget.setToolTip(widget.property(kShowHintProperty).toBool()
+                          ? widget.property(kHintProperty).toString()
+                          : QString());
+}
 
 // Properties of the form's controls that have no meaning here; accepting them keeps skins
 // from reporting them as unfit.
 constexpr std::string_view kAccepted[] = {
-    "TabOrder",     "TabStop",        "ParentFont",     "ParentColor",          "Font.Charset",
-    "ShowHint",     "ParentShowHint", "DoubleBuffered", "ParentDoubleBuffered", "Font.Pitch",
-    "Font.Quality", "PixelsPerInch"};
+    "TabOrder",     "TabStop",        "ParentFont",     "ParentColor",
+    "Font.Charset", "ParentShowHint", "DoubleBuffered", "ParentDoubleBuffered",
+    "Font.Pitch",   "Font.Quality",   "PixelsPerInch"};
 
 bool SetGeometryPart(QWidget& widget, std::string_view name, int number) {
     QRect geometry = widget.geometry();
@@ -135,8 +144,16 @@ bool SetCommonProperty(QWidget& widget, std::string_view name, const skin::Value
     if (name == "Hint") {
         const std::optional<QString> hint = SkinText(value, context);
         if (hint)
-            widget.setToolTip(*hint);
+            SetSkinHint(widget, *hint);
         return hint.has_value();
+    }
+    if (name == "ShowHint") {
+        const std::optional<bool> on = SkinBool(value);
+        if (on) {
+            widget.setProperty(kShowHintProperty, *on);
+            ApplyHint(widget);
+        }
+        return on.has_value();
     }
     if (name == "Cursor") {
         const std::optional<Qt::CursorShape> shape = SkinCursor(value);
@@ -155,6 +172,15 @@ bool SetCommonProperty(QWidget& widget, std::string_view name, const skin::Value
             return true;
     }
     return false;
+}
+
+void SetSkinHint(QWidget& widget, const QString& hint) {
+    widget.setProperty(kHintProperty, hint);
+    ApplyHint(widget);
+}
+
+QString SkinHint(const QWidget& widget) {
+    return widget.property(kHintProperty).toString();
 }
 
 int SkinTag(const QWidget& widget) {

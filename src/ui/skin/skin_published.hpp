@@ -35,6 +35,10 @@ inline constexpr const char* kDarkScrollBars =
     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
 
+// The control's hint; it shows as a tooltip only once the skin sets `ShowHint` true.
+void SetSkinHint(QWidget& widget, const QString& hint);
+QString SkinHint(const QWidget& widget);
+
 // Skin-visible tag of a control (the backdrop draws images tagged kBackdropImageTag).
 int SkinTag(const QWidget& widget);
 void SetSkinTag(QWidget& widget, int tag);

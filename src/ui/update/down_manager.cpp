@@ -1,6 +1,7 @@
 #include "ui/update/down_manager.hpp"
 
 #include <QPalette>
+#include <algorithm>
 #include <limits>
 
 #include "platform/packages/package_services.hpp"
@@ -25,6 +26,20 @@ void SetBar(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
     }
     bar->setRange(0, static_cast<int>(maximum));
     bar->setValue(static_cast<int>(std::min(position, maximum)));
+}
+
+// The overall bar counts each job in hundredths, so it moves with the bytes of a long transfer:
+// the transfer takes the first 90, the unpacking the rest.
+constexpr std::int64_t kJobSteps = 100;
+constexpr std::int64_t kTransferSteps = 90;
+
+std::int64_t JobSteps(const update::TDownLoadFile& job) {
+    const std::int64_t maximum = job.WorkCountMax();
+    const std::int64_t done = std::clamp<std::int64_t>(job.WorkCountCur(), 0, maximum);
+    const std::int64_t share = maximum > 0 ? done * (kJobSteps - kTransferSteps) / maximum : 0;
+    if (job.Step() == TDownLoadStep::dUnZipFile)
+        return kTransferSteps + share;
+    return maximum > 0 ? done * kTransferSteps / maximum : 0;
 }
 
 void FillBar(QProgressBar* bar) {
@@ -70,7 +85,12 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
         shared_.state = PipelineState::kGetInfo;
     failures_.clear();
     refused_.clear();
+    version_checked_ = true;
     pictured_download_ = false;
+    for (QProgressBar* bar : std::initializer_list<QProgressBar*>{cur_bar_, all_bar_}) {
+        if (bar)
+            bar->setValue(bar->minimum());  // a new run starts from empty bars
+    }
     services_ = std::make_unique<platform::CurlPackageServices>(settings.naming.codepage);
     worker_ =
         std::make_unique<update::TDownLoads>(shared_, *services_, std::move(settings), repair);
@@ -101,7 +121,7 @@ void TDownManager::Tick() {
         if (job)
             step += QString("/%1/%2").arg(index).arg(static_cast<int>(job->Step()));
     } else if (state == PipelineState::kFinishing && all_bar_) {
-        all_bar_->setValue(index);
+        all_bar_->setValue(static_cast<int>(index * kJobSteps));
     } else if (state == PipelineState::kDone) {
         FillBars();
     } else if (state == PipelineState::kClosed) {
@@ -112,7 +132,7 @@ void TDownManager::Tick() {
 }
 
 void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_t index) {
-    std::int32_t overall = index;
+    const std::int64_t overall = index * kJobSteps + (job ? JobSteps(*job) : 0);
     if (job && job->Step() == TDownLoadStep::dDownLoad) {
         SetLabel(QString::asprintf("正在下载 %s (%.2f MB/%.2f MB)", job->FileName().c_str(),
                                    static_cast<double>(job->WorkCountCur()) / 1048576.0,
@@ -127,17 +147,19 @@ void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_
                                    static_cast<int>(job->WorkCountCur()),
                                    static_cast<int>(job->WorkCountMax())),
                  kLime);
-        overall = index + 1;
     }
     if (job && cur_bar_)
         SetBar(cur_bar_, job->WorkCountCur(), job->WorkCountMax());
     if (all_bar_)
-        SetBar(all_bar_, overall, worker_ ? worker_->Count() : 0);
+        SetBar(all_bar_, overall, (worker_ ? worker_->Count() : 0) * kJobSteps);
 }
 
+// Full bars say the run brought everything; after a failed job they stay where they were.
 void TDownManager::FillBars() {
-    FillBar(cur_bar_);
-    FillBar(all_bar_);
+    if (!worker_ || worker_->AllJobsFinished()) {
+        FillBar(cur_bar_);
+        FillBar(all_bar_);
+    }
     shared_.state = PipelineState::kClosed;
 }
 
@@ -164,6 +186,7 @@ void TDownManager::Close() {
         worker_->Join();
         for (std::int32_t i = 0; i < worker_->Count(); ++i)
             Collect(worker_->Job(i));
+        version_checked_ = worker_->VersionChecked();
     }
     worker_.reset();
     if (tree_)

@@ -42,6 +42,10 @@ class TDownManager : public QObject {
     // Packages of the last closed run that stayed unfinished, and entries refused in them.
     const QStringList& Failures() const { return failures_; }
     const QStringList& Refused() const { return refused_; }
+    // Whether the last closed run could read the published version document.
+    bool VersionChecked() const { return version_checked_; }
+    // A run is open from OpenDown until RunClosed.
+    bool Running() const { return worker_ != nullptr; }
 
   signals:
     // The run has ended and its worker is gone.
@@ -70,6 +74,7 @@ class TDownManager : public QObject {
     bool pictured_download_ = false;
     QStringList failures_;
     QStringList refused_;
+    bool version_checked_ = true;
 };
 
 }  // namespace launcher::ui

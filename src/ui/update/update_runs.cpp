@@ -41,11 +41,10 @@ class BarUpdates : public QObject {
             Post([this, all, position] { SetCur(position, all); });
         };
         manager.OnPrint = [this](const catalogue::TUpdateItem&, const std::string& text) {
-            Post([this, line = QString::fromStdString(text)] {
-                last_line_ = line;
-                print_(TMessageType::mtNormal, line);
-                Trace();
-            });
+            Print(TMessageType::mtNormal, text);
+        };
+        manager.OnWarning = [this](const catalogue::TUpdateItem&, const std::string& text) {
+            Print(TMessageType::mtWaringin, text);
         };
     }
 
@@ -61,6 +60,13 @@ class BarUpdates : public QObject {
         }
         Trace();
     }
+    void Print(TMessageType kind, const std::string& text) {
+        Post([this, kind, line = QString::fromStdString(text)] {
+            last_line_ = line;
+            print_(kind, line);
+            Trace();
+        });
+    }
     void Trace() { trace_.Observe(last_line_, last_line_, cur_, all_); }
 
     QPointer<TuCurProgressBar> cur_;
@@ -69,6 +75,12 @@ class BarUpdates : public QObject {
     ProgressTrace trace_;
     QString last_line_;
 };
+
+// The next start runs the items again; a package repair does not touch them.
+QString FailedItemsLine(TutDownType type, int failed) {
+    const QString kind = type == TutDownType::dtSystem ? "关键" : "后台";
+    return QString("%1个%2文件更新失败，请重新启动登陆器再试").arg(failed).arg(kind);
+}
 
 }  // namespace
 
@@ -86,18 +98,19 @@ void RunUpdateItems(const UpdateRunContext& context, TutDownType type) {
     manager.HomePath = context.home;
     BarUpdates bars(context.form, context.print);
     bars.Connect(manager);
-    // Nothing may escape the worker thread; a failure there is reported here.
-    const bool ran = RunWhileProcessingEvents([&] {
+    // Nothing may escape the worker thread; a failure there is reported here (-1).
+    const int failed = RunWhileProcessingEvents([&] {
         try {
-            manager.DownloadBy(type);
-            return true;
+            return manager.DownloadBy(type);
         } catch (const std::exception&) {
-            return false;
+            return -1;
         }
     });
     QCoreApplication::sendPostedEvents(&bars);  // the last progress before the final line
-    if (!ran)
+    if (failed < 0)
         context.print(TMessageType::mtError, "更新异常...");
+    else if (failed > 0)
+        context.print(TMessageType::mtError, FailedItemsLine(type, failed));
     else
         context.print(TMessageType::mtNormal,
                       system ? "关键更新已完成,可以进入游戏了" : "所有后台文件更新完成...");

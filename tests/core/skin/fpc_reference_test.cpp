@@ -44,20 +44,28 @@ std::string Fpc(const std::string& mode, std::string_view input) {
 // Free Pascal ends some lines with blanks and never wraps long strings; the layout is
 // otherwise the same.
 std::string Unwrapped(const std::string& text) {
+    const auto trimmed = [](std::string line) {
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    };
     std::string result;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        line = line.substr(0, line.find_last_not_of(' ') + 1);
-        const bool continued = line.size() >= 2 && line.ends_with(" +");
-        if (continued)
-            line.resize(line.size() - 2);
-        result += line;
-        if (continued) {
+        line = trimmed(line);
+        // 'abc' +        #97 +
+        //   'def'   and    #98   are one literal each: 'abcdef', #97#98
+        while (line.ends_with(" +")) {
             std::string next;
             std::getline(lines, next);
-            result += next.substr(next.find_first_not_of(' '));
+            next = trimmed(next);
+            next = next.substr(next.find_first_not_of(' '));
+            line.resize(line.size() - 2);
+            if (line.ends_with('\'') && next.starts_with('\'')) {
+                line.pop_back();
+                next.erase(0, 1);
+            }
+            line += next;
         }
-        result += "\n";
+        result += line + "\n";
     }
     return result;
 }
@@ -90,7 +98,26 @@ TEST_P(FpcReference, OurStreamReadsToTheSameTextThere) {
     EXPECT_EQ(Fpc("tobin", ObjectToText(object)), ours);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FpcReference, testing::Values("fpc_form.txt"));
+// fpc_realistic.txt has the shape of forms in the wild: CRLF line ends, an inherited root,
+// collections, binary data, sets, lists, inline and inherited children, [n] positions, a long
+// string over several lines and character escapes.
+INSTANTIATE_TEST_SUITE_P(Fixtures, FpcReference,
+                         testing::Values("fpc_form.txt", "fpc_realistic.txt"));
+
+// A form saved in GBK, as Chinese skins often are: its quoted text becomes the same byte strings
+// here and there, and our stream reads there as theirs does.
+TEST(FpcReferenceCodePage, GbkFormGivesTheirStream) {
+    const std::string form = Fixture("fpc_gbk.txt");
+    const std::string theirs = Fpc("tobin", form);
+    const Object object = TextToObject(form, "CP936");
+    const std::string ours = ToString(WriteComponentStream(object));
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(Fpc("totext", ours), Fpc("totext", theirs));
+    EXPECT_EQ(object.children.at(0).Find("Caption")->AsText("CP936"),
+              "温馨提示：请勿向他人泄露账号密码");
+    // Through our text the bytes stay bytes.
+    EXPECT_EQ(ToString(WriteComponentStream(TextToObject(ObjectToText(object)))), theirs);
+}
 
 // Free Pascal keeps raw text in quotes as the bytes of a String, where we make a WString of
 // it; the stream it writes still reads here as it reads there.
@@ -101,7 +128,12 @@ TEST(FpcReferenceRaw, RawTextInTheirStreamKeepsItsBytes) {
     EXPECT_EQ(read.root.Find("Caption")->kind, ValueKind::vaString);
     EXPECT_EQ(read.root.Find("Caption")->text, "服务器状态良好");
     const std::string text = ObjectToText(read.root);
-    EXPECT_EQ(Unwrapped(text), Unwrapped(Fpc("totext", stream)));
+    // Free Pascal writes the bytes as #n, which read back as characters; we name their kind.
+    std::string theirs = Unwrapped(Fpc("totext", stream));
+    const std::size_t value = theirs.find("= #") + 2;
+    theirs.insert(theirs.find('\n', value), ")");
+    theirs.insert(value, "String(");
+    EXPECT_EQ(Unwrapped(text), theirs);
     EXPECT_EQ(ToString(WriteComponentStream(TextToObject(text))), stream);
 }
 

@@ -1,6 +1,8 @@
 // The text form: lossless both ways, the customary forms of other writers, clear errors.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/skin/component_stream.hpp"
 #include "stream_bytes.hpp"
 
@@ -41,7 +43,10 @@ constexpr const char* kForm = R"(object MainForm: TMainForm
     end>
   Odd = Int32(5)
   Short = LString('hi')
-  Latin = WString(#233)
+  Latin = 'Caf'#233
+  Narrow = WString('Cafe')
+  Gbk = String(#183#254)
+  GbkLong = LString(#183#254)
   Utf8 = UTF8String('a'#26381)
   Ratio = Single(0.1)
   When = Date(45000.25)
@@ -94,7 +99,7 @@ TEST(TextForm, CustomaryFormsOfOtherWriters) {
         "  Mask = $FF\n"
         "  Neg = -$10\n"
         "  Plain = 'ascii'\n"
-        "  Bytes = 'x'#200\n"
+        "  Latin = 'Caf'#233\n"
         "  Long = '" +
         std::string(256, 'z') +
         "'\n"
@@ -108,7 +113,8 @@ TEST(TextForm, CustomaryFormsOfOtherWriters) {
     EXPECT_EQ(object.Find("Mask")->kind, ValueKind::vaInt16);
     EXPECT_EQ(object.Find("Neg")->integer, -16);
     EXPECT_EQ(object.Find("Plain")->kind, ValueKind::vaString);
-    EXPECT_EQ(object.Find("Bytes")->text, "x\xc8");
+    EXPECT_EQ(object.Find("Latin")->kind, ValueKind::vaWString);
+    EXPECT_EQ(object.Find("Latin")->wide, u"Café");
     EXPECT_EQ(object.Find("Long")->kind, ValueKind::vaLString);
     EXPECT_EQ(object.Find("Data")->binary, (Bytes{0, 10, 255}));
     EXPECT_EQ(object.Find("Yes")->kind, ValueKind::vaTrue);
@@ -143,7 +149,7 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
         {"object A: T\n  P = 99999999999999999999\nend", 2, 7, "out of range"},
         {"object A: T\n  P = <item Q = 1>\nend", 2, 18, "expected a property or 'end'"},
         {"object A: T\n  P = #70000\nend", 2, 7, "0 to 65535"},
-        {"object A: T\n  P = 'ok'#9'\xb7\xfe'\nend", 2, 13, "not UTF-8"},
+        {"object A: T\n  P = String('\xe6\x9c\x8d')\nend", 2, 14, "hold bytes"},
         {"object A: T\n  服 = Bogus(1)\nend", 2, 12, "not a value form"},
         {"object A: T\nend\nend", 3, 1, "text after the end"},
         {"object A: T\n  P = (1 Null())\nend", 2, 10, "would end the list"},
@@ -159,6 +165,37 @@ TEST(TextForm, ErrorsNameLineAndColumn) {
             EXPECT_EQ(error.column, c.column);
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
             EXPECT_EQ(std::string(error.what()).rfind("line ", 0), 0u);
+        }
+    }
+}
+
+// Forms saved in the code page (GBK for Chinese skins) keep their bytes as a byte string, which
+// the launcher decodes in that code page; a byte the code page cannot show is kept and named.
+TEST(TextForm, RawTextThatIsNotUtf8IsCodePageBytes) {
+    const struct {
+        const char* text;
+        ValueKind kind;
+        std::string bytes;
+        std::u16string wide;
+        std::size_t warnings;
+    } cases[] = {
+        {"'\xb7\xfe\xce\xf1'", ValueKind::vaString, "\xb7\xfe\xce\xf1", u"", 0},
+        {"'\xb7\xfe'#26381", ValueKind::vaWString, "", u"服服", 0},
+        {"'Caf\xe9 ok'", ValueKind::vaString, "Caf\xe9 ok", u"", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<TextFormWarning> warnings;
+        const Object object =
+            TextToObject(std::string("object A: T\n  P = ") + c.text + "\nend", "CP936", &warnings);
+        const Value& value = *object.Find("P");
+        EXPECT_EQ(value.kind, c.kind);
+        EXPECT_EQ(value.text, c.bytes);
+        EXPECT_EQ(value.wide, c.wide);
+        ASSERT_EQ(warnings.size(), c.warnings);
+        if (c.warnings) {
+            EXPECT_EQ(std::tuple(warnings[0].line, warnings[0].column), std::tuple(2, 7));
+            EXPECT_NE(warnings[0].message.find("CP936"), std::string::npos);
         }
     }
 }

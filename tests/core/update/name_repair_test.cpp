@@ -47,7 +47,7 @@ TEST(NameRepair, ModifyExeFileNameOnAFolder) {
     NameRepair repair;
     repair.app_name = "MyLauncher";
     repair.codepage = "CP936";
-    repair.describe = [](const fs::path& file) -> std::string {
+    const auto describe = [](const fs::path& file) -> std::string {
         const std::string name = file.filename().string();
         if (name == "client.exe" || name == "MyLauncher.exe")
             return "game Module";
@@ -55,7 +55,7 @@ TEST(NameRepair, ModifyExeFileNameOnAFolder) {
             return "游戏登陆器";
         return "";
     };
-    ModifyExeFileName(folder, repair);
+    ModifyExeFileName(folder, repair, describe);
     EXPECT_EQ(Names(folder),
               (std::set<std::string>{Mojibake("子目录"), "地图.map", "正确.txt", "Game.exe",
                                      "MyLauncher.exe", "helper.EXE", "地图.exe"}));

@@ -31,6 +31,31 @@ TEST_F(LauncherEndToEnd, FillsTheServerTreeFromTheLocalCatalogue) {
     EXPECT_FALSE(http_->WaitForLine("GET /missing.json", 100).size());
 }
 
+TEST_F(LauncherEndToEnd, TraceNamesTheCauseOfEachCatalogueFailure) {
+    WriteText(root_ + "/broken.json", "{\"modData\":\n  [oops]}");
+    WriteText(root_ + "/nocustom.json", R"({"serverGroup":[],"serverData":[]})");
+    WriteText(root_ + "/mod3.json", R"({"modData":[{"srvlist":")" +
+                                        (base_ + "/nocustom.json").toStdString() + R"("}]})");
+    const struct {
+        QString main, backup;
+        QStringList causes;
+    } cases[] = {
+        {base_ + "/missing.json", base_ + "/broken.json",
+         {"catalogue: " + base_ + "/missing.json: HTTP status 404",
+          "catalogue: " + base_ + "/broken.json: not JSON: line 2, column 4"}},
+        {base_ + "/mod3.json", "",
+         {"catalogue: " + base_ + "/nocustom.json: the server list has no \"custom\""}},
+    };
+    for (const auto& c : cases) {
+        Program run(Pack("目录失败", c.main, c.backup), {}, LauncherEnvironment(folder_.path()));
+        for (const QString& cause : c.causes)
+            EXPECT_FALSE(run.WaitForLine(cause).isEmpty()) << cause.toStdString() << "\n"
+                                                           << run.Lines().join("\n").toStdString();
+        run.Terminate();
+        run.WaitForExit();
+    }
+}
+
 TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
     const GatePeers peers = ServeCatalogueWithGate();
     ASSERT_GT(peers.gate_port, 0);

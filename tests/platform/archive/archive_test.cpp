@@ -90,6 +90,19 @@ TEST_F(ArchiveTest, ZipWithFoldersChineseNamesAndEscapingEntries) {
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos);
 }
 
+// Names stored without the UTF-8 flag: read in the code page, else as UTF-8 when they are that.
+TEST_F(ArchiveTest, UnflaggedNamesInTheCodePageOrInUtf8) {
+    const fs::path zip = Make("zip", {"国标.txt@gbk=gbk", "u图.txt@utf8=utf8", "a.txt=a"});
+
+    const UnpackReport report = UnpackArchive(zip, Out());
+
+    EXPECT_TRUE(report.Ok()) << report.error;
+    EXPECT_TRUE(report.refused.empty());
+    EXPECT_EQ(ReadAll(Out() / "国标.txt"), "gbk");
+    EXPECT_EQ(ReadAll(Out() / "u图.txt"), "utf8");
+    EXPECT_EQ(ReadAll(Out() / "a.txt"), "a");
+}
+
 TEST_F(ArchiveTest, ExistingFilesAreReplacedAndLinksCannotRedirectWrites) {
     fs::create_directories(Out() / "data");
     std::ofstream(Out() / "data/old.txt") << "old and longer";
@@ -103,6 +116,22 @@ TEST_F(ArchiveTest, ExistingFilesAreReplacedAndLinksCannotRedirectWrites) {
     EXPECT_EQ(ReadAll(Out() / "data/old.txt"), "new");
     EXPECT_EQ(report.refused, std::vector<std::string>{"escape/x.txt"});
     EXPECT_FALSE(fs::exists(folder_ / "outside/x.txt"));
+}
+
+// A hard-link entry replaces what stands at its name, as a file entry does: it never writes
+// through a link already there.
+TEST_F(ArchiveTest, HardLinkEntriesReplaceTheirTargetWhole) {
+    std::ofstream(folder_ / "outside.txt") << "keep";
+    fs::create_symlink(folder_ / "outside.txt", Out() / "b.txt");
+    const fs::path rar = Make("rar5", {"a.txt=hello", "b.txt=>a.txt"});
+
+    const UnpackReport report = UnpackArchive(rar, Out());
+
+    EXPECT_TRUE(report.Ok()) << report.error;
+    EXPECT_EQ(ReadAll(folder_ / "outside.txt"), "keep");
+    EXPECT_FALSE(fs::is_symlink(Out() / "b.txt"));
+    EXPECT_EQ(ReadAll(Out() / "b.txt"), "hello");
+    EXPECT_EQ(report.written, (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST_F(ArchiveTest, StoredRar4AndRar5WithFolders) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -42,8 +43,10 @@ class Pipeline : public ::testing::Test {
         std::ofstream(Win() / "mod_tarn_version.txt") << version_document;
     }
 
-    // Runs one pipeline against `launcherctl serve` started with `serve_options`.
-    void Run(const std::vector<std::string>& serve_options) {
+    // Runs one pipeline against `launcherctl serve` started with `serve_options`; `during` runs
+    // while the worker works (it may stop it, as closing the launcher does).
+    void Run(const std::vector<std::string>& serve_options,
+             const std::function<void()>& during = {}) {
         std::vector<std::string> arguments = {"serve", "--http", "127.0.0.1:0", "--root",
                                               (folder_ / "root").string()};
         arguments.insert(arguments.end(), serve_options.begin(), serve_options.end());
@@ -59,13 +62,25 @@ class Pipeline : public ::testing::Test {
         settings.env_key = "test-key";
         settings.naming.codepage = "CP936";
         platform::CurlPackageServices services("CP936");
+        shared_.state = PipelineState::kGetInfo;  // as a new start of the launcher
         worker_ = std::make_unique<TDownLoads>(shared_, services, settings, false);
         worker_->Start();
+        if (during)
+            during();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!worker_->Ended() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         worker_->Join();
         ASSERT_TRUE(worker_->Ended());
+    }
+
+    // Stops the worker, as closing the launcher does, once the first bytes have arrived.
+    void CloseMidDownload() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               !(shared_.current_job && shared_.current_job.load()->WorkCountCur() > 0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        worker_->Stop();
     }
 
     bool EnvRewritten() const { return ReadAll(Client() / "env.json").rfind("4meJnPyl", 0) == 0; }
@@ -115,7 +130,7 @@ TEST_F(Pipeline, CorruptPackageStaysUnfinishedAndEnvJsonIsStillRewritten) {
     EXPECT_FALSE(job.Failure().empty());
     EXPECT_EQ(job.DownLoadCount(), 2);  // unpacked twice, then given up
     EXPECT_TRUE(EnvRewritten());
-    EXPECT_EQ(ReadAll(Client() / "mod_tarn_version.txt"), R"({"version":"3"})");
+    EXPECT_EQ(ReadAll(Client() / "mod_tarn_version.txt"), R"({"version":"2"})");
 }
 
 TEST_F(Pipeline, PublishedDigestDecidesWhetherAPackageIsUnpacked) {
@@ -132,12 +147,72 @@ TEST_F(Pipeline, PublishedDigestDecidesWhetherAPackageIsUnpacked) {
     EXPECT_NE(worker_->Job(0).Failure().find("digest"), std::string::npos);
     EXPECT_FALSE(fs::exists(Client() / "p.txt"));
 
-    shared_.state = PipelineState::kGetInfo;
     Publish(R"({"version":"4","packages":{"mod_tarn_patch.zip":{"sha256":")" + *sha + R"("}}})");
     Run({});
     ASSERT_EQ(worker_->Count(), 1);
     EXPECT_TRUE(worker_->Job(0).Finish()) << worker_->Job(0).Failure();
     EXPECT_EQ(ReadAll(Client() / "p.txt"), "patched");
+}
+
+// A patch that fails, however it fails, leaves the client's version where it was, so the next
+// start fetches the corrected patch; the copy moves on only once the patch is installed.
+TEST_F(Pipeline, TheVersionCopyMovesOnOnlyWhenThePatchIsInstalled) {
+    std::ofstream(Client() / "Game.exe") << "exe";
+    Publish(R"({"version":"3"})");
+    const auto copy = [this] { return ReadAll(Client() / "mod_tarn_version.txt"); };
+
+    Run({});  // the operator published the version document before the patch: 404
+    EXPECT_FALSE(worker_->Job(0).Finish());
+    EXPECT_EQ(copy(), R"({"version":"2"})");
+
+    ASSERT_TRUE(testing::MakeArchive("zip", Win() / "mod_tarn_patch.zip",
+                                     {"p.txt=" + testing::Noise(120000)}));
+    Run({"--throttle", "40000"}, [this] { CloseMidDownload(); });
+    EXPECT_FALSE(worker_->Job(0).Finish());
+    EXPECT_EQ(copy(), R"({"version":"2"})");
+
+    Run({});
+    EXPECT_TRUE(worker_->Job(0).Finish()) << worker_->Job(0).Failure();
+    EXPECT_EQ(ReadAll(Client() / "p.txt"), testing::Noise(120000));
+    EXPECT_EQ(copy(), R"({"version":"3"})");
+}
+
+// A full install cut short after Game.exe was unpacked is finished on the next start.
+TEST_F(Pipeline, AFullPackageCutShortIsFetchedAgainOnTheNextStart) {
+    ASSERT_TRUE(testing::MakeArchive("zip", Win() / "mod_tarn.zip",
+                                     {"Game.exe=exe", "z.dat=" + testing::Noise(120000)}));
+    Publish(R"({"version":"2"})");
+    Run({"--throttle", "40000"}, [this] { CloseMidDownload(); });
+    std::ofstream(Client() / "Game.exe") << "exe";  // as if unpacked before the close
+
+    Run({});
+    ASSERT_EQ(worker_->Count(), 1);
+    EXPECT_EQ(worker_->Job(0).FileName(), "mod_tarn.zip");
+    EXPECT_TRUE(worker_->Job(0).Finish()) << worker_->Job(0).Failure();
+    EXPECT_EQ(ReadAll(Client() / "z.dat"), testing::Noise(120000));
+
+    Run({});
+    EXPECT_EQ(worker_->Count(), 0);
+}
+
+// The game's program, whatever its name in the package, is found by its description.
+TEST_F(Pipeline, AProgramDescribedAsTheGameBecomesGameExe) {
+    const fs::path object = folder_ / "game.o";
+    const fs::path program = folder_ / "客户端.exe";
+    const std::string build = "x86_64-w64-mingw32-windres --preprocessor=cpp -i '" +
+                              std::string(PE_TEST_DATA) + "/game.rc' -o '" + object.string() +
+                              "' && x86_64-w64-mingw32-ld -e 0 '" + object.string() + "' -o '" +
+                              program.string() + "'";
+    ASSERT_EQ(std::system(build.c_str()), 0) << "scripts/setup installs the MinGW tools";
+    ASSERT_TRUE(testing::MakeArchive("zip", Win() / "mod_tarn.zip",
+                                     {"客户端.exe@file=" + program.string(), "readme.txt=r"}));
+    Publish(R"({"version":"2"})");
+
+    Run({});
+    ASSERT_EQ(worker_->Count(), 1);
+    EXPECT_TRUE(worker_->Job(0).Finish()) << worker_->Job(0).Failure();
+    EXPECT_EQ(ReadAll(Client() / "Game.exe"), ReadAll(program));
+    EXPECT_FALSE(fs::exists(Client() / "客户端.exe"));
 }
 
 }  // namespace

@@ -150,6 +150,48 @@ TEST_F(UpdateTools, WithReleaseKeysAnItemIsInstalledOnlyWhenItsSha256Matches) {
     EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 
+// What arrives is installed only when it is what the item publishes; a failed item keeps the
+// player's file, says so and is counted.
+TEST_F(UpdateTools, ContentThatCannotBeInstalledIsReportedAsAFailure) {
+    std::ofstream(folder_ / "root/plain.txt") << "not an archive";
+    std::ofstream(folder_ / "root/evil.txt") << "tampered";
+    ASSERT_TRUE(testing::MakeArchive("rar5", folder_ / "root/unsafe.rar",
+                                     {"../escape.txt=x", "ok.txt=ok"}));
+    ASSERT_TRUE(testing::MakeArchive("rar5", folder_ / "root/other.rar", {"other.txt=o"}));
+    std::ofstream(folder_ / "home/good.txt") << "old";
+    testing::ServeProcess http(
+        LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", (folder_ / "root").string()});
+    const std::string base = "http://127.0.0.1:" + std::to_string(testing::ListeningPort(http));
+    Item(base + "/evil.txt", "good.txt", "").Code = "900150983CD24FB0D6963F7D28E17F72";
+    Item(base + "/plain.txt", "plain.dat", "").Zip = true;
+    Item(base + "/unsafe.rar", "ok.txt", "").Zip = true;
+    auto& coded = Item(base + "/other.rar", "named.txt", "");  // the package lacks the file
+    coded.Zip = true;
+    coded.Code = "900150983CD24FB0D6963F7D28E17F72";
+
+    platform::CurlToolServices services("CP936", nullptr);
+    TUpdateManager manager(info_, services);
+    manager.HomePath = (folder_ / "home").string();
+    std::vector<std::string> lines;
+    manager.OnPrint = [&](const TUpdateItem&, const std::string& text) {
+        if (text.rfind("更新", 0) == 0)
+            lines.push_back(text);
+    };
+    manager.OnWarning = [&](const TUpdateItem&, const std::string& text) {
+        lines.push_back(text);
+    };
+
+    EXPECT_EQ(manager.DownloadBy(TutDownType::dtSystem), 3);
+    EXPECT_EQ(lines, (std::vector<std::string>{"更新失败：good.txt", "更新失败：plain.dat",
+                                               "已跳过不安全的文件：../escape.txt",
+                                               "更新完成：ok.txt", "更新失败：named.txt"}));
+    EXPECT_EQ(ReadAll(folder_ / "home/good.txt"), "old");
+    EXPECT_FALSE(fs::exists(folder_ / "home/plain.dat"));
+    EXPECT_FALSE(fs::exists(folder_ / "home/other.txt"));
+    EXPECT_EQ(ReadAll(folder_ / "home/ok.txt"), "ok");
+    EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
+}
+
 TEST_F(UpdateTools, NeedHookAndExtractFilesForTheSelfUpdate) {
     ASSERT_TRUE(testing::MakeArchive("rar4", folder_ / "root/l.rar", {"bin/", "bin/l.exe=L"}));
     testing::ServeProcess http(

@@ -99,4 +99,105 @@ TEST_F(LauncherctlCatalogue, RejectedDocumentsExitNonZero) {
     EXPECT_NE(RunCatalogue("check --modinfo " + (dir_ / "missing.json").string()).status, 0);
 }
 
+// Each finding names the document and where in it; warnings keep exit 0 unless --strict.
+TEST_F(LauncherctlCatalogue, FindingsNameThePlaceAndStrictFailsOnWarnings) {
+    const char kGoodList[] = R"({"custom":{},"serverGroup":[{"name":"电信","tag":1}],
+        "serverData":[{"tag":1,"srvip":"127.0.0.1","port":7000,"state":2}]})";
+    const char kGoodMod[] = R"({"modData":[{"srvlist":"http://127.0.0.1/l.json",
+        "winURL":"http://127.0.0.1/win/"}]})";
+    const struct {
+        const char* modinfo;  // null: kGoodMod
+        const char* srvlist;  // null: kGoodList
+        int status;           // without --strict
+        const char* finding;
+    } cases[] = {
+        {"{\n  \"modData\": [\n    {\"srvlist\" \"x\"}]}", nullptr, 1, "mod.json:3:18: error"},
+        {"{\"modData\":[{\"srvlist\":\"ftp://h/l\",\"winURL\":\"http://h/w/\"}]}", nullptr, 0,
+         "$.modData[0].srvlist: warning"},
+        {"{\"modData\":[{\"srvlist\":\"http://h/l\",\"winURL\":\"http://h/win\"}]}", nullptr,
+         0, "$.modData[0].winURL: warning"},
+        {nullptr, R"({"serverGroup":[],"serverData":[]})", 1, "list.json: $.custom: error"},
+        {nullptr, "{\"custom\":{},\n\"serverGroup\":[],\n\"serverData\":[}", 1,
+         "list.json:3:15: error"},
+        {nullptr, R"({"custom":{},"serverGroup":[{"tag":1}],
+            "serverData":[{"tag":1,"srvip":"h","port":70000,"state":1}]})",
+         0, "$.serverData[0].port: warning"},
+        {nullptr, R"({"custom":{},"serverGroup":[{"tag":1}],
+            "serverData":[{"tag":1,"srvip":"h","port":"7000","state":1},
+                          {"tag":2,"srvip":"h","port":"7000","state":1}]})",
+         0, "$.serverData[1].tag: warning"},
+        {nullptr, R"({"custom":{},"serverGroup":[{"tag":1},{"tag":2}],
+            "serverData":[{"tag":1,"srvip":"h","port":"7000","state":1}]})",
+         0, "$.serverGroup[1]: warning"},
+        {nullptr, R"({"custom":{},"serverGroup":[],"serverData":[]})", 0, "$.serverData: warning"},
+        {nullptr, R"({"custom":{},"serverGroup":[{"tag":1}],
+            "serverData":[{"tag":1,"port":"7000","state":1}]})",
+         0, "$.serverData[0].srvip: warning"},
+    };
+    for (const auto& c : cases) {
+        const std::string arguments =
+            "catalogue check --modinfo " + Write("mod.json", c.modinfo ? c.modinfo : kGoodMod) +
+            " --srvlist " + Write("list.json", c.srvlist ? c.srvlist : kGoodList);
+        const auto run = launcherctl_test::RunLauncherctlIn(dir_, arguments);
+        EXPECT_EQ(run.status, c.status) << c.finding << "\n" << run.err;
+        EXPECT_TRUE(launcherctl_test::Has(run.err, c.finding)) << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(launcherctl_test::RunLauncherctlIn(dir_, arguments + " --strict").status, 1);
+        }
+    }
+    const auto clean = launcherctl_test::RunLauncherctlIn(
+        dir_, "catalogue check --strict --modinfo " + Write("mod.json", kGoodMod) +
+                  " --srvlist " + Write("list.json", kGoodList));
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+}
+
+TEST_F(LauncherctlCatalogue, UpdateItemsAndLauncherUpdateAreChecked) {
+    const std::string digest = "0cc175b9c0f1b6a831c399e269772661";
+    const struct {
+        std::string member;
+        const char* finding;  // empty: no finding
+    } cases[] = {
+        {R"("updateItems":[{"Url":"http://h/a","Code":")" + digest +
+             R"(","FileName":"a.pak","Path":"$data","DownKind":0,"DownType":1}])",
+         ""},
+        {R"("updateItems":[{"Url":"ftp://h/a","FileName":"a","DownKind":3}])", ""},
+        {R"("updateItems":[{"Url":"http://h/a","FileName":"a","DownKind":7}])",
+         "$.updateItems[0].DownKind"},
+        {R"("updateItems":[{"Url":"http://h/a","FileName":"a","DownType":3}])",
+         "$.updateItems[0].DownType"},
+        {R"("updateItems":[{"Url":"http://h/a","FileName":"a","Code":"abc"}])",
+         "$.updateItems[0].Code"},
+        {R"("updateItems":[{"Url":"http://h/a","FileName":"a","Path":"../.."}])",
+         "$.updateItems[0].Path"},
+        {R"("updateItems":[{"Url":"http://h/a","FileName":"d/a"}])",
+         "$.updateItems[0].FileName"},
+        {R"("updateItems":[{"Url":"ftp://h/a","FileName":"a"}])", "$.updateItems[0].Url"},
+        {R"("updateItems":[3])", "$.updateItems[0]: warning"},
+        {R"("launcher":{"LoginVerURL":"http://h/l","LoginVerFile":"l","LoginVerMD5":")" +
+             digest + R"("})",
+         ""},
+        {R"("launcher":{"LoginVerURL":"http://h/l","LoginVerFile":"l","LoginVerMD5":"x"})",
+         "$.launcher.LoginVerMD5"},
+        {R"("launcher":{"LoginVerURL":"http://h/l","LoginVerFile":"a/l","LoginVerMD5":")" +
+             digest + R"("})",
+         "$.launcher.LoginVerFile"},
+        {R"("launcher":{"LoginVerURL":"h/l","LoginVerFile":"l","LoginVerMD5":")" + digest +
+             R"("})",
+         "$.launcher.LoginVerURL"},
+    };
+    for (const auto& c : cases) {
+        const std::string mod = R"({"modData":[{"srvlist":"http://h/l","winURL":"http://h/w/"}],)" +
+                                c.member + "}";
+        const auto run = launcherctl_test::RunLauncherctlIn(
+            dir_, "catalogue check --modinfo " + Write("mod.json", mod));
+        EXPECT_EQ(run.status, 0) << c.member;
+        if (*c.finding) {
+            EXPECT_TRUE(launcherctl_test::Has(run.err, c.finding)) << c.member << "\n" << run.err;
+        } else {
+            EXPECT_EQ(run.err, "") << c.member;
+        }
+    }
+}
+
 }  // namespace

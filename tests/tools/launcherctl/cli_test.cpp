@@ -66,6 +66,24 @@ TEST_F(LauncherctlCli, UnknownOptionsAreRefusedWithTheCommandsUsage) {
     }
 }
 
+// A missing argument is named as the usage writes it.
+TEST_F(LauncherctlCli, MissingArgumentsAreNamedAsTheUsageWritesThem) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"skin compile $F/file", "missing -o"},
+        {"album encode --width 4 -o $F/out", "missing FILE"},
+        {"album decode -o $F/out", "missing DIR"},
+        {"packages publish --version 1", "missing DIR"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Launcherctl(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_TRUE(Has(run.err, c.message)) << c.arguments << "\n" << run.err;
+    }
+}
+
 TEST_F(LauncherctlCli, HelpShowsOneCommandsUsageAndVersionTheVersion) {
     const struct {
         const char* arguments;
@@ -74,6 +92,9 @@ TEST_F(LauncherctlCli, HelpShowsOneCommandsUsageAndVersionTheVersion) {
     } cases[] = {
         {"help pack", 0, {"usage: launcherctl pack --launcher BIN"}},
         {"pack --help", 0, {"usage: launcherctl pack --launcher BIN"}},
+        {"pack -h", 0, {"usage: launcherctl pack --launcher BIN"}},
+        {"skin -h", 0, {"launcherctl skin compile", "launcherctl skin decompile"}},
+        {"-h", 0, {"commands:", "  serve "}},
         {"help skin compile", 0, {"usage: launcherctl skin compile FORM.txt"}},
         {"skin --help", 0, {"launcherctl skin compile", "launcherctl skin decompile"}},
         {"help", 0, {"commands:", "  serve "}},

@@ -74,7 +74,7 @@ const nlohmann::json kConfig = {
     {"sGameAddress", "http://127.0.0.1:8080/mods"},
     {"SignKey", std::string(103, 'k')},
     {"nGMNum", 2468},
-    {"nGMChannel", -3},
+    {"nGMChannel", 2147483647},
 };
 
 TEST_F(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {

@@ -122,7 +122,11 @@ TEST_F(LauncherctlPack, ConfigurationsThatBreakTheLauncherAreRefusedWithTheReaso
         {With("sAppName", "a/b").dump(), "plain file name"},
         {With("Title", std::string(101, 't')).dump(), "Title"},
         {With("sAppName", "一二三四五六七八九十十").dump(), "sAppName"},
-        {With("Titel", "x").dump(), "Titel"},
+        {With("Titel", "x").dump(), "config.json: unknown configuration key \"Titel\" (did you "
+                                    "mean \"Title\"?)"},
+        {With("ServerListUrl2", "x").dump(), "did you mean \"ServerListURL2\"?"},
+        {With("nGMChannel", -1).dump(), "config.json: nGMChannel must be a whole number from 0"},
+        {With("nGMNum", -5).dump(), "nGMNum"},
         {With("nGMNum", "5").dump(), "nGMNum"},
         {With("nGMChannel", 4294967296).dump(), "nGMChannel"},
         {With("SkinOffset", 0).dump(), "SkinOffset"},

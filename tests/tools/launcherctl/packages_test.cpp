@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
+#include "support/make_archive.hpp"
 #include "run_launcherctl.hpp"
 
 namespace {
@@ -17,7 +19,7 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     const fs::path folder = fs::path(testing::TempDir()) / ("publish_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ofstream(folder / "mod_tarn.zip") << "abc";
+    ASSERT_TRUE(launcher::testing::MakeArchive("zip", folder / "mod_tarn.zip", {"a.txt=abc"}));
 
     const auto result =
         RunLauncherctl("packages publish " + ShellQuote(folder.string()) + " --version 1.2.9");
@@ -31,16 +33,73 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     const auto plan = launcher::update::PlanUpgrade(facts);  // no Game.exe: the full package
     ASSERT_EQ(plan.jobs.size(), 2u);
     ASSERT_TRUE(plan.jobs[0].digest);
-    EXPECT_EQ(plan.jobs[0].digest->hex,
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    using launcher::update::DigestKind;
+    using launcher::update::FileDigestHex;
+    EXPECT_EQ(plan.jobs[0].digest->hex, FileDigestHex(folder / "mod_tarn.zip", DigestKind::kSha256));
     EXPECT_FALSE(plan.jobs[1].digest);  // no patch package in the folder
 
-    EXPECT_EQ(RunLauncherctl("packages publish " + ShellQuote(folder.string()) +
+    EXPECT_NE(RunLauncherctl("packages publish " + ShellQuote(folder.string()) +
                              " --version 1 --digest md5")
-                      .out.find("900150983cd24fb0d6963f7d28e17f72") != std::string::npos,
-              true);
+                  .out.find(*FileDigestHex(folder / "mod_tarn.zip", DigestKind::kMd5)),
+              std::string::npos);
     EXPECT_EQ(RunLauncherctl("packages publish " + ShellQuote(folder.string())).status, 2);
     EXPECT_EQ(RunLauncherctl("packages publish /nonexistent --version 1").status, 2);
+    fs::remove_all(folder);
+}
+
+TEST(PackagesPublish, RefusesWhatTheLauncherCannotUse) {
+    const fs::path folder = fs::path(testing::TempDir()) / ("refuse_" + std::to_string(getpid()));
+    const std::string full = (folder / "mod_tarn.zip").string();
+    const struct {
+        std::vector<std::string> entries;  // empty: `text` is the package
+        const char* text;
+        const char* version;
+        int status;
+    } cases[] = {
+        {{"ok.txt=1"}, "", "1.2.9", 0},
+        {{"ok.txt=1"}, "", "1.2a", 2},
+        {{"ok.txt=1"}, "", "1..2", 2},
+        {{}, "name,value\n", "1", 1},
+        {{"../up.txt=1"}, "", "1", 1},
+        {{"/etc/x=1"}, "", "1", 1},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (c.entries.empty())
+            launcherctl_test::WriteFile(full, c.text);
+        else
+            ASSERT_TRUE(launcher::testing::MakeArchive("zip", full, c.entries));
+        const auto run = launcherctl_test::RunLauncherctlIn(
+            folder, "packages publish " + ShellQuote(folder.string()) + " --version " + c.version);
+        EXPECT_EQ(run.status, c.status) << c.version << " " << run.err;
+        EXPECT_EQ(fs::exists(folder / "mod_tarn_version.txt"), c.status == 0) << run.err;
+    }
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    EXPECT_EQ(RunLauncherctl("packages publish " + ShellQuote(folder.string()) + " --version 1")
+                  .status,
+              1);  // nothing to publish
+    fs::remove_all(folder);
+}
+
+TEST(PackagesPublish, WarnsWithoutAPatchAndPublishesAnEmptyOne) {
+    const fs::path folder = fs::path(testing::TempDir()) / ("patch_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(launcher::testing::MakeArchive("zip", folder / "mod_tarn.zip", {"a=1"}));
+    const std::string publish = "packages publish " + ShellQuote(folder.string()) + " --version 1";
+    const auto warned = launcherctl_test::RunLauncherctlIn(folder, publish);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_TRUE(launcherctl_test::Has(warned.err, "mod_tarn_patch.zip: warning")) << warned.err;
+    EXPECT_TRUE(launcherctl_test::Has(warned.err, "--empty-patch")) << warned.err;
+    fs::remove(folder / "mod_tarn_version.txt");
+    EXPECT_EQ(RunLauncherctl(publish + " --strict").status, 1);
+    EXPECT_FALSE(fs::exists(folder / "mod_tarn_version.txt"));
+
+    const auto fixed = launcherctl_test::RunLauncherctlIn(folder, publish + " --empty-patch --strict");
+    EXPECT_EQ(fixed.status, 0) << fixed.err;
+    EXPECT_TRUE(launcherctl_test::Has(fixed.out, "mod_tarn_patch.zip"));
     fs::remove_all(folder);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/account/registration.hpp"
 #include "core/profile/profile.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/serve_process.hpp"
 
 namespace {
@@ -109,9 +110,9 @@ TEST_F(ServeAccount, LogsOneLinePerRequestWithoutThePassword) {
 }
 
 TEST(ServeAccountArguments, BadArgumentsAndAccountFilesStopTheService) {
-    const std::string folder = testing::TempDir();
-    const std::string not_json = folder + "/accounts_not_json.json";
-    const std::string not_accounts = folder + "/accounts_list.json";
+    const launcher::testing::ScratchFolder folder("serve_account");
+    const std::string not_json = folder / "accounts_not_json.json";
+    const std::string not_accounts = folder / "accounts_list.json";
     std::ofstream(not_json) << "{\"accounts\": ";
     std::ofstream(not_accounts) << "[]";
     const struct {

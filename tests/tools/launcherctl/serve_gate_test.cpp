@@ -184,7 +184,8 @@ namespace {
 // launcher decodes to the same ident and result.
 TEST(ServeGate, ScriptedAccountAnswersReachTheLauncher) {
     const auto coder = launcher::gate::CreateDefaultCoder(launcher::profile::Profile::Embedded());
-    const auto script = std::filesystem::path(testing::TempDir()) / "gate_account_answers.txt";
+    const launcher::testing::ScratchFolder folder("serve_gate");
+    const auto script = folder / "gate_account_answers.txt";
     {
         std::ofstream lines(script);
         for (std::uint16_t ident = 504; ident <= 509; ++ident) {

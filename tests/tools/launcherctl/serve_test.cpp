@@ -131,6 +131,16 @@ TEST_F(ServeHttp, StopsWithZeroOnInterrupt) {
     EXPECT_EQ(serve.Stop(SIGINT), 0);
 }
 
+TEST_F(ServeHttp, RefusesAPortAlreadyInUse) {
+    ServeProcess first(LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", root_.string()});
+    const std::string line = first.ReadLine();
+    const std::string address = line.substr(line.rfind("127.0.0.1:"));
+    ServeProcess second(LAUNCHERCTL, {"serve", "--http", address, "--root", root_.string()});
+    EXPECT_EQ(second.ReadLine(), "");  // ends without listening
+    EXPECT_EQ(second.Stop(0), 1);
+    EXPECT_EQ(first.Stop(SIGINT), 0);
+}
+
 TEST_F(ServeHttp, RefusesBadArguments) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"serve", "--http", "127.0.0.1", "--root", root_.string()},

@@ -33,7 +33,8 @@ const char kServerList[] = R"({"srvRoot":"example.test","custom":{},
                 {"tag":2,"srvid":"6","srvname":"四区","srvip":"127.0.0.1","port":"7003","state":"1"}]})";
 
 // Catalogue documents on 127.0.0.1: /mod names /srv as its server list, /mod-to/NAME names
-// /NAME, /mod-empty names none. /html is a proxy's error page; /srv-html, /srv-cut (ends before
+// /NAME, /mod-empty names none, /mod-slow names /srv with packages under /slow/, each answered
+// with a 404 after a second. /html is a proxy's error page; /srv-html, /srv-cut (ends before
 // its announced length) and /srv-missing (404) are server lists that cannot be read.
 class CatalogueServer {
   public:
@@ -46,6 +47,15 @@ class CatalogueServer {
             R"(/mod-to/([\w-]+))", [this](const httplib::Request& req, httplib::Response& res) {
                 res.set_content(ModInfo("/" + std::string(req.matches[1])), "application/json");
             });
+        server_.Get("/mod-slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::string mod = ModInfo("/srv");
+            res.set_content(mod.replace(mod.find(R"("x")"), 3, '"' + Url("/slow/") + '"'),
+                            "application/json");
+        });
+        server_.Get(R"(/slow/.*)", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            res.status = 404;
+        });
         server_.Get("/html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
         });

@@ -240,5 +240,65 @@ TEST_F(SkinWindowTest, TheComposedPictureShowsBackdropImagesUnderTheWindow) {
     EXPECT_EQ(picture.pixelColor(100, 200), QColor(32, 32, 32));  // the tree over it
 }
 
+// The window's shape follows its controls after the first show: a control shown later (the
+// phone button a login-mode switch reveals), hidden or moved.
+TEST_F(SkinWindowTest, TheShapeFollowsControlsShownHiddenOrMovedLater) {
+    skin::Object root = FullSkin();
+    root.children.push_back(
+        Obj("TuConfigButton", "Later", With(Box(560, 100, 30, 20), {P("Visible", Bool(false))})));
+    ASSERT_EQ(Load(root), SkinOutcome::kLoaded);
+    form_.show();
+    auto* later = Named<QWidget>("Later");
+    EXPECT_FALSE(form_.AppliedShape().contains(QPoint(570, 110)));
+    later->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_.AppliedShape().contains(QPoint(570, 110)); }));
+    later->move(600, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_.AppliedShape().contains(QPoint(605, 155)); }));
+    EXPECT_FALSE(form_.AppliedShape().contains(QPoint(570, 110)));
+    later->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_.AppliedShape().contains(QPoint(605, 155)); }));
+}
+
+TEST_F(SkinWindowTest, OpacityComesFromAlphaBlendValueOnlyWhileAlphaBlendIsOn) {
+    const struct {
+        std::vector<skin::Property> properties;
+        double opacity;
+    } cases[] = {
+        {{P("AlphaBlendValue", Int(100))}, 1.0},
+        {{P("AlphaBlendValue", Int(100)), P("AlphaBlend", Bool(false))}, 1.0},
+        {{P("AlphaBlendValue", Int(100)), P("AlphaBlend", Bool(true))}, 100 / 255.0},
+        {{P("AlphaBlend", Bool(true)), P("AlphaBlendValue", Int(51))}, 0.2},
+    };
+    for (const auto& c : cases) {
+        TMainForm form;
+        skin::Object root = FullSkin();
+        root.properties.insert(root.properties.end(), c.properties.begin(), c.properties.end());
+        const std::string path = folder_.filePath("a").toStdString();
+        const Bytes block = skin::BuildSkinBlock(root, SkinPassword());
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(block.data()), block.size());
+        form.LoadFromSkinData(
+            {path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(), {}}, true, "t");
+        EXPECT_NEAR(form.windowOpacity(), c.opacity, 0.01) << c.properties.size();
+    }
+}
+
+// A hint shows as a tooltip only where the skin switches hints on.
+TEST_F(SkinWindowTest, HintsShowOnlyWithShowHint) {
+    skin::Object root = FullSkin();
+    root.children.push_back(
+        Obj("TuConfigButton", "Quiet", With(Box(0, 0, 9, 9), {P("Hint", Text("设置"))})));
+    root.children.push_back(
+        Obj("TuConfigButton", "Off",
+            With(Box(0, 0, 9, 9), {P("Hint", Text("设置")), P("ShowHint", Bool(false))})));
+    root.children.push_back(
+        Obj("TuConfigButton", "On",
+            With(Box(0, 0, 9, 9), {P("ShowHint", Bool(true)), P("Hint", Text("设置"))})));
+    ASSERT_EQ(Load(root), SkinOutcome::kLoaded);
+    EXPECT_EQ(Named<QWidget>("Quiet")->toolTip(), "");
+    EXPECT_EQ(Named<QWidget>("Off")->toolTip(), "");
+    EXPECT_EQ(Named<QWidget>("On")->toolTip(), "设置");
+}
+
 }  // namespace
 }  // namespace launcher::ui

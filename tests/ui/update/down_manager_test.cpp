@@ -87,6 +87,8 @@ TEST_F(UpdateDisplay, DownloadAndUnpackingShowTheirTextsColoursAndBars) {
             seen.insert("unpack " + colour.name().toStdString());
         if (!form_.findChild<TuTreeView*>()->isEnabled())
             seen.insert("tree disabled");
+        if (all_->value() > 0 && all_->value() < all_->maximum())
+            seen.insert("overall moving");
     });
     sampler.start(5);
     manager.OpenDown(&form_, settings, false);
@@ -94,12 +96,13 @@ TEST_F(UpdateDisplay, DownloadAndUnpackingShowTheirTextsColoursAndBars) {
 
     EXPECT_TRUE(seen.count("download #ffff00"));
     EXPECT_TRUE(seen.count("tree disabled"));
+    EXPECT_TRUE(seen.count("overall moving"));  // within the one job, not only at its end
     EXPECT_TRUE(form_.findChild<TuTreeView*>()->isEnabled());
     EXPECT_EQ(Label().text(), "更新完成...");
     EXPECT_EQ(Label().palette().color(QPalette::WindowText), QColor(0, 255, 0));
     EXPECT_EQ(cur_->value(), cur_->maximum());
-    EXPECT_EQ(all_->maximum(), 1);
-    EXPECT_EQ(all_->value(), 1);
+    EXPECT_GT(all_->maximum(), 0);
+    EXPECT_EQ(all_->value(), all_->maximum());
     EXPECT_EQ(manager.State(), update::PipelineState::kClosed);
     EXPECT_TRUE(manager.Failures().isEmpty());
     EXPECT_EQ(manager.Refused(), QStringList{"../evil.txt"});
@@ -114,6 +117,16 @@ TEST_F(UpdateDisplay, DownloadAndUnpackingShowTheirTextsColoursAndBars) {
     manager.OpenDown(&form_, settings, true);
     ASSERT_TRUE(closed.wait(20000));
     EXPECT_TRUE(fs::exists(folder_ / "client/b.txt"));
+    EXPECT_TRUE(manager.VersionChecked());
+
+    // A repair whose package is gone: the bars do not claim it done.
+    fs::remove(folder_ / "root/win/mod_tarn.zip");
+    fs::remove(folder_ / "root/win/mod_tarn_version.txt");
+    manager.OpenDown(&form_, settings, true);
+    ASSERT_TRUE(closed.wait(20000));
+    EXPECT_EQ(manager.Failures(), QStringList{"mod_tarn.zip"});
+    EXPECT_FALSE(manager.VersionChecked());
+    EXPECT_LT(all_->value(), all_->maximum());
 }
 
 TEST_F(UpdateDisplay, ItemRunsPrintTheirLinesAndCompletion) {
@@ -146,7 +159,8 @@ TEST_F(UpdateDisplay, ItemRunsPrintTheirLinesAndCompletion) {
     add("/missing.pak", "gone.pak", true);
     add("/a.pak", "a.pak", true);
     RunUpdateItems(context, catalogue::TutDownType::dtSystem);
-    EXPECT_EQ(lines.back().second, "关键更新已完成,可以进入游戏了");
+    EXPECT_EQ(lines.back(), std::pair(TMessageType::mtError,
+                                      std::string("1个关键文件更新失败，请重新启动登陆器再试")));
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         std::pair{TMessageType::mtNormal, std::string("更新失败：gone.pak")}),
               lines.end());

@@ -1,0 +1,107 @@
+// `catalogue check --url` against a catalogue published with the real `launcherctl serve`.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_launcherctl.hpp"
+#include "support/serve_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcher::testing::ServeProcess;
+using launcherctl_test::Has;
+using launcherctl_test::RunLauncherctlIn;
+using launcherctl_test::WriteFile;
+
+const std::string kDigestOfA = "0cc175b9c0f1b6a831c399e269772661";
+
+class CataloguePublished : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::path(testing::TempDir()) /
+                  ("catalogue_url_" + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_ / "www" / "win");
+        serve_.emplace(LAUNCHERCTL, std::vector<std::string>{"serve", "--http", "127.0.0.1:0",
+                                                             "--root", (folder_ / "www").string()});
+        const std::string line = serve_->ReadLine();
+        base_ = line.substr(line.find("http://")) + "/";
+        Publish(kDigestOfA);
+    }
+    void TearDown() override {
+        serve_->Stop(SIGTERM);
+        fs::remove_all(folder_);
+    }
+
+    // A catalogue whose every address works; the published launcher's digest is kDigestOfA.
+    void Publish(const std::string& launcher_md5) {
+        const fs::path www = folder_ / "www";
+        WriteFile(www / "mod.json",
+                  R"({"resVer":"?v=1","modData":[{"srvlist":")" + base_ +
+                      R"(list.json","winURL":")" + base_ + R"(win/"}],
+                  "updateItems":[{"Url":")" + base_ + R"(a.pak","FileName":"a.pak"}],
+                  "launcher":{"LoginVerURL":")" + base_ + R"(l","LoginVerFile":"l",
+                              "LoginVerMD5":")" + launcher_md5 + R"("}})");
+        WriteFile(www / "list.json", R"({"custom":{},"serverGroup":[{"tag":1,"name":"一"}],
+            "serverData":[{"tag":1,"srvip":"127.0.0.1","port":7000,"state":1}]})");
+        WriteFile(www / "win" / "mod_tarn.zip", "PK");
+        WriteFile(www / "win" / "mod_tarn_version.txt", R"({"version":"1"})");
+        WriteFile(www / "a.pak", "x");
+        WriteFile(www / "l", "a");
+    }
+
+    launcherctl_test::ToolRun Check(const std::string& options) {
+        return RunLauncherctlIn(folder_, "catalogue check " + options);
+    }
+
+    fs::path folder_;
+    std::optional<ServeProcess> serve_;
+    std::string base_;
+};
+
+TEST_F(CataloguePublished, FollowsTheCatalogueAsTheLauncherDoes) {
+    const auto run = Check("--url " + base_ + "mod.json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string fetched :
+         {"list.json", "win/mod_tarn_version.txt", "win/mod_tarn.zip?v=1 (2 bytes)", "a.pak",
+          "l (MD5 0cc175b9c0f1b6a831c399e269772661)"})
+        EXPECT_TRUE(Has(run.out, base_ + fetched)) << fetched << "\n" << run.out;
+    // The only thing missing is the patch package.
+    EXPECT_TRUE(Has(run.err, base_ + "win/mod_tarn_patch.zip?v=1: warning")) << run.err;
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
+    EXPECT_EQ(Check("--url " + base_ + "mod.json --strict").status, 1);
+}
+
+TEST_F(CataloguePublished, ReportsWhatAPlayerWouldHit) {
+    const struct {
+        std::string options;
+        int status;
+        std::string finding;
+    } cases[] = {
+        // A broken main address with a working backup: the player sees the fallback only.
+        {"--url " + base_ + "none.json --backup " + base_ + "mod.json", 0,
+         base_ + "none.json: warning: cannot be fetched: HTTP status 404"},
+        {"--url " + base_ + "none.json --backup " + base_ + "gone.json", 1,
+         base_ + "none.json: error: no address"},
+        {"--url " + base_ + "list.json", 1, base_ + "list.json: $.modData: error"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Check(c.options);
+        EXPECT_EQ(run.status, c.status) << c.options << "\n" << run.err;
+        EXPECT_TRUE(Has(run.err, c.finding)) << c.finding << "\n" << run.err;
+    }
+    Publish(std::string(32, 'f'));
+    fs::remove(folder_ / "www" / "list.json");
+    fs::remove(folder_ / "www" / "a.pak");
+    const auto run = Check("--url " + base_ + "mod.json");
+    EXPECT_TRUE(Has(run.err, base_ + "list.json: error: cannot be fetched: HTTP status 404"))
+        << run.err;
+    EXPECT_TRUE(Has(run.err, base_ + "a.pak: warning")) << run.err;
+    EXPECT_TRUE(Has(run.err, base_ + "l: error: has MD5 " + kDigestOfA)) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The controller while package runs are open: the game cannot be started, and a repair asks
+// first and waits for the run under way.
+#include <QDir>
+#include <QTest>
+
+#include <algorithm>
+
+#include "ui/app/client_app_fixture.hpp"
+#include "ui/app/message_box.hpp"
+
+namespace launcher::ui {
+namespace {
+
+// The start-up task writes the registry store and a desktop shortcut under the home folder.
+class PrivateHome {
+  public:
+    explicit PrivateHome(const QString& folder)
+        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
+        QDir(folder).mkpath("home/Desktop");
+        qputenv("HOME", (folder + "/home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (folder + "/home/.config").toUtf8());
+    }
+    ~PrivateHome() {
+        qputenv("HOME", home_);
+        qputenv("XDG_CONFIG_HOME", config_);
+    }
+
+  private:
+    QByteArray home_;
+    QByteArray config_;
+};
+
+TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn) {
+    CatalogueServer server;
+    PrivateHome home(folder_.path());
+    auto controller = MakeController(testing::DemoRecord("t20", server.Url("/mod-slow")));
+    QAbstractButton& start = *form_.findChild<TuStartBtton*>();
+    std::vector<std::string> questions;
+    bool answer = false;
+    SetMessagePresenter([&](const MessageBoxRequest& request) {
+        questions.push_back(request.text.toStdString());
+        return answer;
+    });
+    const auto count = [this](const std::string& text) {
+        const auto texts = Texts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+
+    controller->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->CheckVer(); }, 10000));
+    controller->SetLoginButtonsEnabled(true);  // the gate link is ready
+    EXPECT_FALSE(start.isEnabled());           // the start-up package run is still open
+    controller->StartGame();
+    EXPECT_EQ(count("客户端正在更新，请等待更新完成"), 1);
+
+    controller->Repair();  // declined: nothing happens
+    EXPECT_EQ(questions, std::vector<std::string>{"确定要重新下载完整客户端吗？"});
+    answer = true;
+    controller->Repair();
+    EXPECT_EQ(count("当前更新结束后将开始修复客户端"), 1);
+
+    // The start-up run fails, the repair runs after it and fails as well.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 1; }, 10000));
+    EXPECT_FALSE(start.isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 10000));
+    EXPECT_TRUE(start.isEnabled());
+    EXPECT_EQ(count("无法检查客户端版本，下次启动时将再次检查"), 2);
+    SetMessagePresenter({});
+}
+
+}  // namespace
+}  // namespace launcher::ui

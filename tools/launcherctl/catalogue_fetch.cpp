@@ -1,0 +1,175 @@
+#include "catalogue_fetch.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "catalogue_rules.hpp"
+#include "core/catalogue/json_fields.hpp"
+#include "core/update/file_digest.hpp"
+#include "core/update/upgrade_plan.hpp"
+#include "platform/http/http.hpp"
+
+namespace launcherctl {
+
+namespace {
+
+namespace catalogue = launcher::catalogue;
+namespace update = launcher::update;
+using catalogue::FindMember;
+using catalogue::Json;
+using catalogue::ReadText;
+using launcher::platform::Http;
+using launcher::platform::HttpResult;
+
+std::string Failure(const HttpResult& result) {
+    if (!result.error.empty())
+        return result.error;
+    return "HTTP status " + std::to_string(result.status);
+}
+
+std::string Size(const HttpResult& result) {
+    const auto length = result.Header("Content-Length");
+    return length ? *length + " bytes" : "size not announced";
+}
+
+class CatalogueFetch {
+  public:
+    explicit CatalogueFetch(CheckReport& report) : report_(report) {}
+
+    // The body of a document, or nothing after recording why it could not be fetched. Every
+    // catalogue document passes through here.
+    std::optional<std::string> Document(const std::string& url, bool required) {
+        HttpResult result = http_.Get(url);
+        if (!result.Ok()) {
+            Record(required, url, "cannot be fetched: " + Failure(result));
+            return std::nullopt;
+        }
+        std::cout << "fetched " << url << " (" << result.body.size() << " bytes)\n";
+        return std::move(result.body);
+    }
+
+    // HEAD of a file; true when it answers.
+    bool File(const std::string& url, bool required, const std::string& consequence) {
+        const HttpResult result = http_.Head(url);
+        if (!result.Ok()) {
+            Record(required, url, "cannot be fetched: " + Failure(result) + consequence);
+            return false;
+        }
+        std::cout << "found " << url << " (" << Size(result) << ")\n";
+        return true;
+    }
+
+    // The first address whose mod information the launcher accepts.
+    std::optional<Json> Modinfo(const std::vector<std::string>& addresses) {
+        std::optional<Json> chosen;
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            const auto body = Document(addresses[i], false);
+            if (!body)
+                continue;
+            CheckReport own;
+            auto document = ParseCatalogueDocument(addresses[i], *body, true, own);
+            if (document)
+                CheckModinfo(addresses[i], *document, own);
+            report_.Append(own);
+            if (!own.HasErrors() && !chosen) {
+                if (i > 0)
+                    report_.Warn(addresses[0], "fails: players see the fallback messages first");
+                chosen = std::move(document);
+            }
+        }
+        if (!chosen)
+            report_.Error(addresses[0], "no address gives a usable mod information document: "
+                                        "\"获取登陆器列表失败...\"");
+        return chosen;
+    }
+
+    void ServerList(const std::string& url) {
+        if (const auto body = Document(url, true)) {
+            if (const auto document = ParseCatalogueDocument(url, *body, false, report_))
+                CheckServerList(url, *document, report_);
+        }
+    }
+
+    void Packages(const Json& mod, const std::string& res_ver) {
+        const std::string win_url = ReadText(mod, "winURL");
+        if (win_url.empty())
+            return;
+        const std::string version_url = win_url + std::string(update::kVersionDocument);
+        if (const auto body = Document(version_url, false)) {
+            if (const auto document = ParseCatalogueDocument(version_url, *body, false, report_);
+                document && ReadText(*document, "version").empty())
+                report_.Warn(version_url + ": $.version", "is missing: no patch is ever fetched");
+        }
+        File(win_url + std::string(update::kFullPackage) + res_ver, true,
+             ": every fresh install fails");
+        File(win_url + std::string(update::kPatchPackage) + res_ver, false,
+             ": every fresh install shows a red line");
+    }
+
+    void UpdateItems(const Json& document) {
+        const Json* items = FindMember(document, "updateItems");
+        if (!items || !items->is_array())
+            return;
+        for (const Json& item : *items) {
+            const bool enabled =
+                !FindMember(item, "Enable") || catalogue::ReadInt64(item, "Enable") != 0;
+            const std::string url = ReadText(item, "Url");
+            if (enabled && IsWebAddress(url))
+                File(url, false, ": the item fails on every start");
+        }
+    }
+
+    void Launcher(const Json& document) {
+        const Json* launcher = FindMember(document, "launcher");
+        const std::string url = ReadText(launcher ? *launcher : Json(), "LoginVerURL");
+        const std::string expected = ReadText(launcher ? *launcher : Json(), "LoginVerMD5");
+        if (!IsWebAddress(url) || !IsDigestText(expected))
+            return;  // the launcher fetches nothing either; the rules said why
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() /
+            ("launcherctl-check-" + std::to_string(::getpid()));
+        const HttpResult result = http_.Download(url, file);
+        const auto digest = update::FileDigestHex(file, update::DigestKind::kMd5);
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        if (!result.Ok() || !digest) {
+            report_.Error(url, "cannot be fetched: " + Failure(result) +
+                                   ": \"登陆器更新失败：\" on every start");
+            return;
+        }
+        std::cout << "fetched " << url << " (MD5 " << *digest << ")\n";
+        if (catalogue::ReadInt64(*launcher, "LoginVerZip") == 0 &&
+            !update::SameDigest(*digest, expected))
+            report_.Error(url, "has MD5 " + *digest + ", not LoginVerMD5 " + expected +
+                                   ": the launcher refuses it on every start");
+    }
+
+  private:
+    void Record(bool error, const std::string& where, const std::string& text) {
+        if (error)
+            report_.Error(where, text);
+        else
+            report_.Warn(where, text);
+    }
+    CheckReport& report_;
+    Http http_;
+};
+
+}  // namespace
+
+void CheckPublishedCatalogue(const std::vector<std::string>& addresses, CheckReport& report) {
+    CatalogueFetch fetch(report);
+    const auto document = fetch.Modinfo(addresses);
+    if (!document)
+        return;
+    const Json& mod = (*document)["modData"][0];
+    fetch.ServerList(ReadText(mod, "srvlist"));
+    fetch.Packages(mod, ReadText(*document, "resVer"));
+    fetch.UpdateItems(*document);
+    fetch.Launcher(*document);
+}
+
+}  // namespace launcherctl

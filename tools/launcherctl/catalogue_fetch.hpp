@@ -1,0 +1,17 @@
+#pragma once
+// The published catalogue fetched the way the launcher fetches it: the mod information from the
+// main address or a backup, the server list it names, the version document and packages under
+// its winURL, each update item and the launcher's own update. Prints what it fetched on standard
+// output; what a player would hit goes into the report.
+
+#include <string>
+#include <vector>
+
+#include "check_report.hpp"
+
+namespace launcherctl {
+
+// `addresses`: the main address first, then the backups.
+void CheckPublishedCatalogue(const std::vector<std::string>& addresses, CheckReport& report);
+
+}  // namespace launcherctl
