@@ -102,7 +102,7 @@ TEST_F(Signing, PublishedVersionDocumentAndCatalogueAreSignedForMinisign) {
     ASSERT_EQ(Launcherctl("key generate --unencrypted -o " + Path("op")).status, 0);
     const std::string packages = Path("packages");
     std::filesystem::create_directories(packages);
-    launcherctl_test::WriteFile(packages + "/mod_tarn.zip", "zip");
+    launcherctl_test::WriteFile(packages + "/mod_tarn.zip", std::string("PK\5\6", 4) + std::string(18, '\0'));
     ASSERT_EQ(Launcherctl("packages publish " + packages + " --version 2 --key " + Path("op.key"))
                   .status,
               0);
