@@ -7,9 +7,11 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "core/trust/release_keys.hpp"
 #include "pack_base.hpp"
 #include "pack_config.hpp"
 #include "check_report.hpp"
+#include "pack_release_keys.hpp"
 #include "skin_source.hpp"
 
 namespace launcherctl {
@@ -68,8 +70,10 @@ int Pack(const Args& args) {
     const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
     const launcher::Bytes skin = SkinToPack(args, base);
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
+    const auto release_keys = PackReleaseKeys(args, base_path, keys);
     const launcher::Bytes area = launcher::config::BuildConfigArea(
-        record, skin, static_cast<std::int64_t>(base.image.size()), keys);
+        record, skin, static_cast<std::int64_t>(base.image.size()), keys,
+        launcher::trust::BuildReleaseKeysBlock(release_keys, keys));
     if (base.was_packed)
         std::cerr << "launcherctl pack: " << base_path
                   << " is a packed launcher: its record and trailer are replaced\n";
@@ -94,6 +98,7 @@ int Inspect(const Args& args) {
         out[std::string(field.name)] = record.*field.member;
     }
     out["TailLength"] = launcher::config::FindConfigTail(file);
+    out["ReleaseKeys"] = ReleaseKeyIds(file, keys);
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return 0;
 }
@@ -101,8 +106,10 @@ int Inspect(const Args& args) {
 const bool registered =
     RegisterCommand({"pack",
                      "--launcher BIN --config CONFIG.json [--skin SKIN.bin | --no-skin] -o OUT "
-                     "[--force] [--strict]  (BIN: the launcher program or a packed launcher, whose "
-                     "skin is kept unless --skin or --no-skin; --force takes any program)",
+                     "[--force] [--strict] [--release-key CURRENT.pub[,NEXT.pub] | "
+                     "--no-release-key]  (BIN: the launcher program or a packed launcher, whose "
+                     "skin and release keys are kept unless told otherwise; --force takes any "
+                     "program)",
                      Pack}) &&
     RegisterCommand({"inspect", "FILE", Inspect});
 

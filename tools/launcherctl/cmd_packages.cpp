@@ -14,6 +14,7 @@
 #include "core/update/version_document.hpp"
 #include "platform/archive/archive.hpp"
 #include "platform/archive/entry_path.hpp"
+#include "release_signing.hpp"
 
 namespace launcherctl {
 namespace {
@@ -61,6 +62,10 @@ int RunPublish(const Args& args) {
     const std::string digest = args.Option("digest").value_or("sha256");
     if (digest != "sha256" && digest != "md5")
         throw UsageError("--digest takes sha256 or md5");
+    const auto key_path = args.Option("key");
+    if (key_path && digest != "sha256")
+        throw UsageError("--key needs --digest sha256: launchers with a release key require it");
+    const auto key = key_path ? std::optional(LoadSecretKey(args, *key_path)) : std::nullopt;
     const fs::path full = folder / update::kFullPackage;
     const fs::path patch = folder / update::kPatchPackage;
     if (!fs::exists(patch) && args.Flag("empty-patch"))
@@ -83,14 +88,17 @@ int RunPublish(const Args& args) {
     const std::string document = update::VersionDocument(
         folder, version, digest == "md5" ? update::DigestKind::kMd5 : update::DigestKind::kSha256);
     launcher::ReplaceFile(folder / update::kVersionDocument, {document});
+    if (key)
+        SignFile(args, (folder / update::kVersionDocument).string(), *key);
     std::cout << document;
     return args.Flag("strict") ? 0 : report.Finish(false);
 }
 
 const bool registered = RegisterCommand(
     {"packages publish",
-     "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--strict]   (writes "
-     "DIR/mod_tarn_version.txt for the packages in DIR)",
+     "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--strict] [--key NAME.key "
+     "[--password-file FILE]]   (writes DIR/mod_tarn_version.txt for the packages in DIR, "
+     "signed with --key)",
      RunPublish});
 
 }  // namespace

@@ -24,6 +24,7 @@ void ReadUpdateItem(const Json& element, TUpdateItems& items) {
     TUpdateItem& item = items.Add();
     item.Url = ReadText(element, "Url");
     item.Code = ReadText(element, "Code");
+    item.Sha256 = ReadText(element, "Sha256");
     item.Zip = ReadFlag(element, "Zip", false);
     item.FileName = ReadText(element, "FileName");
     item.Path = ReadText(element, "Path");
@@ -37,6 +38,7 @@ void ReadLauncher(const Json& launcher, TServerInfo& info) {
     info.LoginVerURL = ReadText(launcher, "LoginVerURL");
     info.LoginVerFile = ReadText(launcher, "LoginVerFile");
     info.LoginVerMD5 = ReadText(launcher, "LoginVerMD5");
+    info.LoginVerSha256 = ReadText(launcher, "LoginVerSha256");
     info.LoginVerKind = static_cast<TupDownKind>(ReadByte(launcher, "LoginVerKind"));
     info.LoginVerZip = ReadFlag(launcher, "LoginVerZip", false);
 }

@@ -74,6 +74,7 @@ class TServerInfo {
     bool EnabledMini = false;
     bool LoginVerZip = false;
     std::string LoginVerMD5;
+    std::string LoginVerSha256;  // required by a launcher with release keys
     TupDownKind LoginVerKind = TupDownKind::dkHttp;
     std::string LoginVerURL;  // empty: no self-update check
     std::string LoginVerFile;

@@ -9,6 +9,7 @@ void TUpdateItem::AssignTo(TuCollectionItem& destination) const {
         return;
     update->Url = Url;
     update->Code = Code;
+    update->Sha256 = Sha256;
     update->Zip = Zip;
     update->FileName = FileName;
     update->Path = Path;

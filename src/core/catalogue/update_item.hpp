@@ -33,6 +33,8 @@ class TUpdateItem : public TuCollectionItem {
     // Expected MD5 of the target as 32 hexadecimal digits, any case; empty: an existing file is
     // up to date.
     std::string Code;
+    // SHA-256 of the download (the file or the archive); required by a launcher with release keys.
+    std::string Sha256;
     bool Zip = false;  // the download is an archive to unpack
     std::string FileName;
     std::string Path;

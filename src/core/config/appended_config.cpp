@@ -86,7 +86,7 @@ const TExecutableStructure& ExeInfo() {
 }
 
 Bytes BuildConfigArea(TExecutableStructure record, ByteView skin, std::int64_t image_size,
-                      const ConfigKeys& keys) {
+                      const ConfigKeys& keys, ByteView extension) {
     constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
     const auto skin_size = static_cast<std::int64_t>(skin.size());
     if (image_size < 0 || skin_size > kMaxOffset || image_size > kMaxOffset - skin_size) {
@@ -98,6 +98,7 @@ Bytes BuildConfigArea(TExecutableStructure record, ByteView skin, std::int64_t i
     const Bytes enciphered = EncryptStreamForContent(
         EncryptStreamForContent(plain, keys.password_2), keys.password_1);
     Bytes area(skin.begin(), skin.end());
+    area.insert(area.end(), extension.begin(), extension.end());
     area.insert(area.end(), enciphered.begin(), enciphered.end());
     Bytes trailer(kTrailerSize);
     ByteWriter writer(trailer);

@@ -10,6 +10,7 @@
 #include "core/common/error.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/xxtea.hpp"
+#include "core/update/release_checks.hpp"
 #include "core/update/upgrade_plan.hpp"
 
 namespace launcher::update {
@@ -91,8 +92,14 @@ void TDownLoads::GetUpgrade() {
     repair_ = false;
     facts.win_url = settings_.win_url;
     facts.res_ver = settings_.res_ver;
-    facts.remote_document =
-        services_.FetchText(settings_.win_url + std::string(kVersionDocument), cancel_);
+    const std::string document_address = settings_.win_url + std::string(kVersionDocument);
+    std::string refused;
+    facts.remote_document = AcceptedVersionDocument(
+        services_.FetchText(document_address, cancel_), document_address,
+        [this](const std::string& address) { return services_.FetchText(address, cancel_); },
+        refused);
+    if (!refused.empty())
+        shared_.SetStatusText(refused);
     facts.local_document = ReadWholeFile(folder / kVersionDocument);
     const UpgradePlan plan = PlanUpgrade(facts);
     if (plan.save_remote_document) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/common/error.hpp"
+#include "core/update/release_checks.hpp"
 
 namespace launcher::update {
 
@@ -13,6 +14,10 @@ TDownLoadFile::TDownLoadFile(PackageJobSpec spec, fs::path folder)
 
 void TDownLoadFile::DownLoad(PackageServices& services, const NameRepair& naming,
                              const std::atomic<bool>& cancel) {
+    if (const auto refused = PackageRefusal(spec_)) {
+        failure_ = *refused;
+        return;
+    }
     while (!stop_) {
         if (down_finish_) {
             step_ = TDownLoadStep::dUnZipFile;

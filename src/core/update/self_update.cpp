@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/update/file_digest.hpp"
+#include "core/update/release_checks.hpp"
 
 namespace launcher::update {
 
@@ -47,7 +48,8 @@ bool LauncherIsVerified(const catalogue::TServerInfo& info, const std::vector<fs
         if (names[i] != info.LoginVerFile)
             continue;
         const auto digest = FileDigestHex(sources[i], DigestKind::kMd5);
-        return digest && SameDigest(*digest, info.LoginVerMD5);
+        return digest && SameDigest(*digest, info.LoginVerMD5) &&
+               !FileRefusal(sources[i], info.LoginVerSha256);
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "core/common/replace_file.hpp"
 #include "core/update/album_tool.hpp"
 #include "core/update/file_digest.hpp"
+#include "core/update/release_checks.hpp"
 #include "core/update/share_tools.hpp"
 #include "core/update/update_path.hpp"
 
@@ -94,6 +95,10 @@ bool TUpdateTool::Download() {
     Prepare();
     bool installed = false;
     if (DoDownload()) {
+        if (const auto refused = FileRefusal(temp_, item_.Sha256)) {
+            Print("签名验证失败，已拒绝：" + item_.FileName + " (" + *refused + ")");
+            return false;
+        }
         try {
             Setup();
             installed = true;

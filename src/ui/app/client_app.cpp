@@ -12,6 +12,7 @@
 #include "core/settings/resolution_list.hpp"
 #include "ui/account/account_dialogs.hpp"
 #include "ui/app/diagnostics.hpp"
+#include "ui/app/release_trust.hpp"
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/app/screen_area.hpp"
@@ -50,6 +51,8 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     const std::string codepage = environment_.profile->AnsiCodepage();
     exe_info_ = config::LoadExeInfo(environment_.executable.string(),
                                     config::ConfigKeys::FromProfile(*environment_.profile));
+    LoadReleaseTrust(environment_.executable.string(),
+                     config::ConfigKeys::FromProfile(*environment_.profile));
     LoadSettings();
     settings_.CurServerID = 0;  // the start-up task reads the file again before the tree fills
     at_check_ver_ = true;
@@ -67,6 +70,8 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
             Qt::QueuedConnection);
     connect(this, &TuClientApp::ServerListFailed, this, &TuClientApp::ServerListFailure,
             Qt::QueuedConnection);
+    connect(this, &TuClientApp::ServerListRefused, this,
+            [this](const QString& line) { Print(TMessageType::mtError, line); }, Qt::QueuedConnection);
     connect(this, &TuClientApp::StatusPrinted, this, [](TMessageType kind, const QString& text) {
         Diagnostics::Instance().Status(static_cast<int>(kind), text);
     });

@@ -134,6 +134,8 @@ signals:
     // The server list document could not be fetched (no answer, error status, too large);
     // `cause` names the address and the reason, for the trace.
     void ServerListFailed(QString cause);
+    // The server list document came without a valid signature; `line` names it.
+    void ServerListRefused(QString line);
 
   private:
     void StartupTick();

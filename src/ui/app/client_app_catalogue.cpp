@@ -11,6 +11,7 @@
 #include "ui/app/blocking_call.hpp"
 #include "ui/app/client_app.hpp"
 #include "ui/app/diagnostics.hpp"
+#include "ui/app/release_trust.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/gate/gate_link.hpp"
 #include "ui/skin/controls.hpp"
@@ -104,6 +105,12 @@ std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address)
             TraceCatalogueFailure(address, HttpFailure(result));
         return std::nullopt;
     }
+    // Without a valid signature the document counts as not fetched: the backups are tried.
+    if (const auto refused = RunWhileProcessingEvents(
+            [&] { return RefuseUnsignedDocument(address, result.body, options); })) {
+        Print(TMessageType::mtError, Q(*refused));
+        return std::nullopt;
+    }
     modinfo_address_ = address;
     return result.body;
 }
@@ -147,7 +154,11 @@ void TuClientApp::DownLoadSrvList(const std::string& address) {
         options.no_cache = false;
         options.cancel = &cancel_transfers_;
         const platform::HttpResult result = platform::Http(options).Get(address);
-        if (result.Ok()) {
+        const auto refused =
+            result.Ok() ? RefuseUnsignedDocument(address, result.body, options) : std::nullopt;
+        if (refused) {
+            emit ServerListRefused(Q(*refused));
+        } else if (result.Ok()) {
             emit ServerListReceived(Q(BodyAsUtf8(result)));
         } else if (!result.cancelled) {
             emit ServerListFailed(Q(address + ": " + HttpFailure(result)));

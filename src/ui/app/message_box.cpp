@@ -62,6 +62,9 @@ bool ExecBox(const MessageBoxRequest& request) {
                     request.parent);
     if (AWindowStaysOnTop())
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The texts come from the account service and the gate: markup in them is shown, not
+    // rendered (a link in a "msg" would otherwise be clickable).
+    box.setTextFormat(Qt::PlainText);
     // The window system's own button words would be English on many desktops.
     if (request.yes_no) {
         box.addButton(QMessageBox::Yes)->setText("是");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/common/error.hpp"
+#include "core/trust/release_policy.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace launcher::update {
@@ -108,6 +109,40 @@ TEST(PackageJob, StopEndsTheJobBeforeAnotherPass) {
     job.DownLoad(services, {}, cancel);
     EXPECT_EQ(services.transfer_calls, 0);
     EXPECT_FALSE(job.Finish());
+}
+
+// "data", what the scripted transfer writes, and its sha256.
+constexpr char kDataSha256[] = "3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7";
+
+TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256IsUnpacked) {
+    const launcher::testing::ScratchFolder scratch("package_job_keys");
+    trust::RequireReleaseKeys({});
+    const struct {
+        const char* what;
+        std::optional<PackageDigest> digest;
+        bool finished;
+        int transfer_calls;
+    } cases[] = {
+        {"no digest", std::nullopt, false, 0},
+        {"only an MD5", PackageDigest{DigestKind::kMd5, std::string(32, '0')}, false, 0},
+        {"another sha256", PackageDigest{DigestKind::kSha256, std::string(64, '0')}, false, 2},
+        {"its sha256", PackageDigest{DigestKind::kSha256, kDataSha256}, true, 1},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.what;
+        fs::create_directories(folder);
+        ScriptedServices services;
+        services.transfers = {TransferEnd::kComplete, TransferEnd::kComplete};
+        services.unpacks = {true};
+        TDownLoadFile job({"mod_tarn.zip", "u", c.digest}, folder);
+        const std::atomic<bool> cancel{false};
+        job.DownLoad(services, {}, cancel);
+        EXPECT_EQ(job.Finish(), c.finished) << c.what;
+        EXPECT_EQ(services.transfer_calls, c.transfer_calls) << c.what;
+        EXPECT_EQ(services.unpack_calls, c.finished ? 1 : 0) << c.what;
+        EXPECT_EQ(job.Failure().empty(), c.finished) << c.what;
+    }
+    trust::RequireNothing();
 }
 
 }  // namespace

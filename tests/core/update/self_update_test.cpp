@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
 
 namespace launcher::update {
@@ -110,6 +111,22 @@ TEST_F(SelfUpdate, AVerifiedLauncherIsPlannedUnderItsName) {
         SameDigest(*FileDigestHex(plan->script.sources[0], DigestKind::kMd5), info_.LoginVerMD5),
         true);
     EXPECT_EQ(plan->temp_folder, root_ / "tmp");
+}
+
+TEST_F(SelfUpdate, WithReleaseKeysTheLauncherMustCarryTheSignedSha256) {
+    trust::RequireReleaseKeys({});
+    const std::string sha256 = *FileDigestHex(root_ / "scratch", DigestKind::kSha256);
+    for (const std::string& named : {std::string(), std::string(64, '0'), sha256}) {
+        lines_.clear();
+        info_.LoginVerSha256 = named;
+        const bool planned = Prepare().has_value();
+        EXPECT_EQ(planned, named == sha256) << named;
+        if (!planned) {
+            EXPECT_NE(lines_.find("! 登陆器更新失败：launcher"), std::string::npos);
+            EXPECT_TRUE(TempIsEmpty());
+        }
+    }
+    trust::RequireNothing();
 }
 
 TEST_F(SelfUpdate, NothingIsFetchedWithoutACheckableDifference) {

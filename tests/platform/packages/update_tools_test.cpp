@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/update_manager.hpp"
 #include "platform/packages/tool_services.hpp"
@@ -131,6 +132,27 @@ TEST_F(UpdateTools, ManagerRunsEachEnabledItemOfTheType) {
     EXPECT_FALSE(fs::exists(folder_ / "home/kind9.pak"));
     EXPECT_FALSE(fs::exists(folder_ / "escape.pak"));
     EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));  // temporary files and folders removed
+}
+
+TEST_F(UpdateTools, WithReleaseKeysAnItemIsInstalledOnlyWhenItsSha256Matches) {
+    std::ofstream(folder_ / "root/a.pak") << "new a";
+    testing::ServeProcess http(
+        LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", (folder_ / "root").string()});
+    const std::string base = "http://127.0.0.1:" + std::to_string(testing::ListeningPort(http));
+    const std::string sha256 = *FileDigestHex(folder_ / "root/a.pak", DigestKind::kSha256);
+    Item(base + "/a.pak", "good.pak", "").Sha256 = sha256;
+    Item(base + "/a.pak", "forged.pak", "").Sha256 = std::string(64, '0');
+    Item(base + "/a.pak", "unnamed.pak", "");
+    trust::RequireReleaseKeys({});
+    platform::CurlToolServices services("CP936", nullptr);
+    TUpdateManager manager(info_, services);
+    manager.HomePath = (folder_ / "home").string();
+    manager.DownloadBy(TutDownType::dtSystem);
+    trust::RequireNothing();
+    EXPECT_EQ(ReadAll(folder_ / "home/good.pak"), "new a");
+    EXPECT_FALSE(fs::exists(folder_ / "home/forged.pak"));
+    EXPECT_FALSE(fs::exists(folder_ / "home/unnamed.pak"));
+    EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 
 // What arrives is installed only when it is what the item publishes; a failed item keeps the

@@ -234,3 +234,37 @@ TEST_F(LauncherctlPack, TheSameInputsGiveTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LauncherctlPack, ReleaseKeysAreStoredBesideTheSkinShownAndKeptOnRepack) {
+    std::vector<std::string> ids;
+    for (const char* name : {"current", "next", "third"}) {
+        const ToolRun run = Launcherctl("key generate --unencrypted -o " + ShellQuote(Temp(name)));
+        ASSERT_EQ(run.status, 0) << run.err;
+        ids.push_back(run.out.substr(7, 16));  // "key ID XXXXXXXXXXXXXXXX"
+    }
+    WriteFile(Temp("skin"), "SKIN-BYTES");
+    const std::string two = " --release-key " + ShellQuote(Temp("current.pub").string() + "," +
+                                                            Temp("next.pub").string());
+    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("packed"),
+                   two + " --skin " + ShellQuote(Temp("skin")))
+                  .status,
+              0);
+    const nlohmann::json packed = Inspect(Temp("packed"));
+    EXPECT_EQ(packed["ReleaseKeys"], nlohmann::json({ids[0], ids[1]}));
+    const std::string bytes = ReadFile(Temp("packed"));
+    EXPECT_EQ(bytes.substr(packed["SkinOffset"].get<std::size_t>(), packed["SkinSize"].get<std::size_t>()),
+              "SKIN-BYTES");
+
+    ASSERT_EQ(Pack(Temp("packed"), kConfig.dump(), Temp("repacked")).status, 0);
+    EXPECT_EQ(Inspect(Temp("repacked"))["ReleaseKeys"], packed["ReleaseKeys"]);
+    ASSERT_EQ(Pack(Temp("packed"), kConfig.dump(), Temp("cleared"), " --no-release-key").status, 0);
+    EXPECT_EQ(Inspect(Temp("cleared"))["ReleaseKeys"], nlohmann::json::array());
+    EXPECT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("three"),
+                   two.substr(0, two.size() - 1) + "," + Temp("third.pub").string() + "'")
+                  .status,
+              2);
+}
+
+}  // namespace

@@ -45,6 +45,16 @@ TEST(MessageBox, ShowsTheExactCaptionIconAndTextOverItsParent) {
     EXPECT_TRUE(ShowMessageBox({&window, BoxIcon::kQuestion, "标题", "确定吗？", true}));
 }
 
+TEST(MessageBox, MarkupFromAPeerIsShownAsPlainText) {
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowMessageBox({nullptr, BoxIcon::kInformation, "提示", "<a href='http://x.test'>领取</a>"});
+}
+
 TEST(MessageBox, TraceLineWritesLineBreaksAsTheyAre) {
     const struct {
         MessageBoxRequest request;

@@ -1,0 +1,106 @@
+// key generate, sign, verify: the operator's release key in minisign's formats, so Debian's
+// minisign reads what these write and the other way round.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "command.hpp"
+#include "core/common/replace_file.hpp"
+#include "release_signing.hpp"
+
+namespace launcherctl {
+namespace {
+
+namespace trust = launcher::trust;
+
+// The secret key is created readable by its owner only, and never over an existing key.
+void WriteNewPrivateFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        throw launcher::IoError("cannot create " + path + ": " + std::strerror(errno));
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        throw launcher::IoError("cannot write " + path);
+    }
+}
+
+int RunGenerate(const Args& args) {
+    const std::string name = args.RequireOption("output");
+    const std::string pub_path = name + ".pub";
+    if (std::filesystem::exists(pub_path))
+        throw UsageError(pub_path + " exists; choose another name");
+    const bool unencrypted = args.Flag("unencrypted");
+    const std::string password = unencrypted ? std::string() : ReadKeyPassword(args, true);
+    const trust::SecretKey key = trust::GenerateSecretKey();
+    WriteNewPrivateFile(name + ".key", trust::SecretKeyFileText(key, password));
+    launcher::ReplaceFile(pub_path, {trust::PublicKeyFileText(key.Public())});
+    if (unencrypted)
+        std::cerr << "launcherctl key generate: warning: " << name
+                  << ".key is not encrypted: whoever reads it can sign releases\n";
+    std::cout << "key ID " << trust::KeyIdText(key.id) << "\npublic key "
+              << trust::PublicKeyBase64(key.Public()) << '\n';
+    return 0;
+}
+
+int RunSign(const Args& args) {
+    if (args.Positional().empty())
+        throw UsageError("missing FILE");
+    const trust::SecretKey key = LoadSecretKey(args, args.RequireOption("key"));
+    for (const std::string& path : args.Positional())
+        std::cout << SignFile(args, path, key) << '\n';
+    return 0;
+}
+
+// The catalogue's documents are signed only when they are JSON: a signed error page would be
+// taken by every launcher and then rejected as a catalogue.
+int RunCatalogueSign(const Args& args) {
+    if (args.Positional().empty())
+        throw UsageError("missing DOCUMENT");
+    for (const std::string& path : args.Positional()) {
+        if (!nlohmann::json::accept(ReadFile(path)))
+            throw launcher::FormatError(path + " is not JSON: no catalogue document");
+    }
+    return RunSign(args);
+}
+
+int RunVerify(const Args& args) {
+    const std::string path = args.Positional(0, "FILE");
+    const trust::PublicKey key = LoadPublicKey(args.RequireOption("pub"));
+    const std::string signature_path = args.Option("signature").value_or(path + ".minisig");
+    const trust::PublicKey keys[] = {key};
+    const auto result = trust::VerifySignature(launcher::ToBytes(ReadFile(path)),
+                                               ReadFile(signature_path), keys);
+    if (result.verdict != trust::Verdict::kValid) {
+        std::cerr << "launcherctl verify: " << path << ": " << trust::VerdictText(result.verdict)
+                  << '\n';
+        return 1;
+    }
+    std::cout << "signature valid, key ID " << trust::KeyIdText(key.id)
+              << "\ntrusted comment: " << result.trusted_comment << '\n';
+    return 0;
+}
+
+const bool registered =
+    RegisterCommand({"key generate",
+                     "-o NAME [--unencrypted | --password-file FILE]   (writes NAME.key, "
+                     "NAME.pub)",
+                     RunGenerate}) &&
+    RegisterCommand({"sign",
+                     "FILE... --key NAME.key [--password-file FILE] [--legacy] "
+                     "[--comment TEXT]   (writes FILE.minisig)",
+                     RunSign}) &&
+    RegisterCommand({"catalogue sign",
+                     "DOCUMENT... --key NAME.key [--password-file FILE]   (the mod information "
+                     "and server lists; writes DOCUMENT.minisig beside each)",
+                     RunCatalogueSign}) &&
+    RegisterCommand(
+        {"verify", "FILE --pub NAME.pub|RW... [--signature FILE.minisig]", RunVerify});
+
+}  // namespace
+}  // namespace launcherctl
