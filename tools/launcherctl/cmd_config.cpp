@@ -34,12 +34,21 @@ std::filesystem::perms OutputPermissions(const std::string& base_path) {
     return perms | std::filesystem::perms::owner_exec;
 }
 
-// A skin given with --skin must be one the launcher can read with this profile; its findings are
-// warnings, errors with --strict.
+// A skin given with --skin must be one the launcher can read with this profile (unless --force);
+// its findings are warnings, errors with --strict.
 launcher::Bytes GivenSkin(const Args& args) {
     const std::string path = args.RequireOption("skin");
     const launcher::Bytes block = launcher::ToBytes(ReadFile(path));
     CheckReport report;
+    if (args.Flag("force")) {
+        // Operators and tests may ship a damaged skin on purpose, to see the built-in window.
+        try {
+            ReadCompiledSkin(path, block, args);
+        } catch (const launcher::FormatError& error) {
+            std::cerr << "launcherctl pack: warning: " << error.what() << " (packed with --force)\n";
+            return block;
+        }
+    }
     ReportSkinFindings({ReadCompiledSkin(path, block, args), std::nullopt, {}}, path, nullptr,
                        report);
     if (report.Finish(args.Flag("strict")) != 0)

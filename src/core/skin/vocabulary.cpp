@@ -107,7 +107,7 @@ constexpr PropertySpec kCommon[] = {
     {"ParentFont", K::Any},
     {"ParentColor", K::Any},
     {"Font.Charset", K::Any},
-    {"ShowHint", K::Any},
+    {"ShowHint", K::Boolean},
     {"ParentShowHint", K::Any},
     {"DoubleBuffered", K::Any},
     {"ParentDoubleBuffered", K::Any},

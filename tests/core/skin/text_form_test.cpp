@@ -81,7 +81,7 @@ TEST(TextForm, TextToStreamToTextIsLossless) {
 TEST(TextForm, ReadableTextShowsChineseAndReadsBack) {
     const Object object = TextToObject(kForm);
     const std::string text = ObjectToText(object, WideText::Utf8);
-    for (const char* shown : {"Status = '服务器'", "Utf8 = UTF8String('a服')", "Latin = WString(#233)",
+    for (const char* shown : {"Status = '服务器'", "Utf8 = UTF8String('a服')", "Latin = 'Caf'#233",
                               "Caption = 'It''s a test'#13#10'line'"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << '\n' << text;
     Object odd;

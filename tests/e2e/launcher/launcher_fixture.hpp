@@ -34,9 +34,9 @@ class LauncherEndToEnd : public ::testing::Test {
         WriteText(root_ + "/srvlist.json", kServerList);
     }
 
-    // Packs the launcher with this title and these catalogue addresses.
+    // Packs the launcher with this title and these catalogue addresses (forced: any skin bytes).
     QString Pack(const QString& title, const QString& main_url, const QString& backup = "",
-                 const QString& skin = "") {
+                 const QString& skin = "", bool force = false) {
         const QString config = folder_.path() + "/" + title + ".json";
         WriteText(config, QString(R"({"Title":"%1","ServerListURL":"%2","ServerListURL2":"%3",)"
                                   R"("sAppName":"MirLauncher","nGMNum":7,"nGMChannel":3})")
@@ -46,6 +46,8 @@ class LauncherEndToEnd : public ::testing::Test {
         QStringList arguments{"pack", "--launcher", LAUNCHER, "--config", config, "-o", packed};
         if (!skin.isEmpty())
             arguments << "--skin" << skin;
+        if (force)
+            arguments << "--force";
         Program pack(LAUNCHERCTL, arguments);
         EXPECT_EQ(pack.WaitForExit(), 0) << pack.StandardError().toStdString();
         return packed;

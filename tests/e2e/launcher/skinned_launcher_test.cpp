@@ -95,7 +95,7 @@ TEST_F(SkinnedLauncher, ShowsTheSkinAndEnablesStartOnceTheGateAnswers) {
 
 TEST_F(SkinnedLauncher, AnUnreadableSkinFallsBackToTheBuiltInWindowAndSaysSo) {
     const QString skin = WriteSkin(Bytes(200, 0x42));
-    const QString launcher = Pack("坏皮肤", base_ + "/mod.json", "", skin);
+    const QString launcher = Pack("坏皮肤", base_ + "/mod.json", "", skin, true);
     Program run(launcher, {}, LauncherEnvironment(folder_.path()));
     EXPECT_FALSE(run.WaitForLine("status 1: 登陆器皮肤无法读取，已使用默认界面").isEmpty())
         << run.StandardError().toStdString();

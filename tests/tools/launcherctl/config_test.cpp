@@ -99,6 +99,7 @@ TEST_F(LauncherctlConfig, PackedRecordReadsBackForUnsignedAndSignedFiles) {
         expected["SkinOffset"] = 1000;
         expected["SkinSize"] = skin.size();
         expected["TailLength"] = gap < 0 ? 0 : gap + 64;
+        expected["ReleaseKeys"] = nlohmann::json::array();
         EXPECT_EQ(nlohmann::json::parse(inspect.out), expected) << gap;
     }
 }

@@ -244,7 +244,8 @@ TEST_F(LauncherctlPack, ReleaseKeysAreStoredBesideTheSkinShownAndKeptOnRepack) {
         ASSERT_EQ(run.status, 0) << run.err;
         ids.push_back(run.out.substr(7, 16));  // "key ID XXXXXXXXXXXXXXXX"
     }
-    WriteFile(Temp("skin"), "SKIN-BYTES");
+    const std::string skin = CompiledSkin();
+    WriteFile(Temp("skin"), skin);
     const std::string two = " --release-key " + ShellQuote(Temp("current.pub").string() + "," +
                                                             Temp("next.pub").string());
     ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("packed"),
@@ -255,7 +256,7 @@ TEST_F(LauncherctlPack, ReleaseKeysAreStoredBesideTheSkinShownAndKeptOnRepack) {
     EXPECT_EQ(packed["ReleaseKeys"], nlohmann::json({ids[0], ids[1]}));
     const std::string bytes = ReadFile(Temp("packed"));
     EXPECT_EQ(bytes.substr(packed["SkinOffset"].get<std::size_t>(), packed["SkinSize"].get<std::size_t>()),
-              "SKIN-BYTES");
+              skin);
 
     ASSERT_EQ(Pack(Temp("packed"), kConfig.dump(), Temp("repacked")).status, 0);
     EXPECT_EQ(Inspect(Temp("repacked"))["ReleaseKeys"], packed["ReleaseKeys"]);
