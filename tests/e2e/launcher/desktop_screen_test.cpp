@@ -10,9 +10,11 @@ namespace launcher::testing {
 namespace {
 
 // The demo skin's parts whose content lives: the server tree, the news browser, the status line,
-// the resolution list and the two progress bars.
+// the resolution list, the two progress bars and the account field, which has the keyboard focus
+// (its frame and caret) on screen only.
 const QRect kLiveParts[] = {{36, 134, 196, 312}, {260, 134, 364, 312}, {36, 470, 828, 20},
-                            {700, 202, 160, 22}, {104, 496, 756, 12},  {104, 516, 756, 12}};
+                            {700, 202, 160, 22}, {104, 496, 756, 12},  {104, 516, 756, 12},
+                            {700, 138, 160, 24}};
 
 bool IsLive(const QPoint& point) {
     for (const QRect& part : kLiveParts) {
