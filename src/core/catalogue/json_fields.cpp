@@ -116,7 +116,7 @@ std::optional<JsonFault> FindJsonFault(std::string_view text) {
     if (NestsTooDeep(text))
         return JsonFault{1, 1, "nested deeper than " + std::to_string(kMaxDepth) + " levels"};
     try {
-        static_cast<void>(Json::parse(text));
+        const Json parsed = Json::parse(text);  // only whether it parses matters here
         return std::nullopt;
     } catch (const Json::parse_error& error) {
         return FaultAt(text, error.byte, error.what());
