@@ -15,10 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removes the scratch folder when the process ends, so a run leaves nothing behind.
+struct RemovedAtExit {
+    fs::path folder;
+    ~RemovedAtExit() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
 const fs::path& Work() {
-    static const fs::path work =
-        fs::temp_directory_path() / ("fuzz_archive_" + std::to_string(::getpid()));
-    return work;
+    static const RemovedAtExit work{fs::temp_directory_path() /
+                                    ("fuzz_archive_" + std::to_string(::getpid()))};
+    return work.folder;
 }
 
 void CheckName(const std::string& name) {
