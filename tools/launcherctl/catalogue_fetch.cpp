@@ -37,10 +37,11 @@ std::string Size(const HttpResult& result) {
 
 class CatalogueFetch {
   public:
-    explicit CatalogueFetch(CheckReport& report) : report_(report) {}
+    CatalogueFetch(const std::vector<launcher::trust::PublicKey>& keys, CheckReport& report)
+        : keys_(keys), report_(report) {}
 
-    // The body of a document, or nothing after recording why it could not be fetched. Every
-    // catalogue document passes through here.
+    // The body of a document, or nothing after recording why it could not be fetched or, with
+    // keys, why its signature was refused. Every catalogue document passes through here.
     std::optional<std::string> Document(const std::string& url, bool required) {
         HttpResult result = http_.Get(url);
         if (!result.Ok()) {
@@ -48,7 +49,31 @@ class CatalogueFetch {
             return std::nullopt;
         }
         std::cout << "fetched " << url << " (" << result.body.size() << " bytes)\n";
+        if (!keys_.empty() && !Signed(url, result.body, required))
+            return std::nullopt;
         return std::move(result.body);
+    }
+
+    // Whether URL.minisig verifies the body under one of the keys; records why not.
+    bool Signed(const std::string& url, const std::string& body, bool required) {
+        const HttpResult signature = http_.Get(url + ".minisig");
+        if (!signature.Ok()) {
+            Record(required, url,
+                   "has no signature: " + url + ".minisig " + Failure(signature) +
+                       " (a launcher with release keys refuses it)");
+            return false;
+        }
+        const auto verification =
+            launcher::trust::VerifySignature(launcher::ToBytes(body), signature.body, keys_);
+        if (verification.verdict != launcher::trust::Verdict::kValid) {
+            Record(required, url,
+                   "signature refused: " + launcher::trust::VerdictText(verification.verdict) +
+                       " (a launcher with release keys refuses it)");
+            return false;
+        }
+        std::cout << "verified " << url << ".minisig (key ID "
+                  << launcher::trust::KeyIdText(verification.key_id) << ")\n";
+        return true;
     }
 
     // HEAD of a file; true when it answers.
@@ -154,14 +179,17 @@ class CatalogueFetch {
         else
             report_.Warn(where, text);
     }
+    const std::vector<launcher::trust::PublicKey>& keys_;
     CheckReport& report_;
     Http http_;
 };
 
 }  // namespace
 
-void CheckPublishedCatalogue(const std::vector<std::string>& addresses, CheckReport& report) {
-    CatalogueFetch fetch(report);
+void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
+                             const std::vector<launcher::trust::PublicKey>& keys,
+                             CheckReport& report) {
+    CatalogueFetch fetch(keys, report);
     const auto document = fetch.Modinfo(addresses);
     if (!document)
         return;

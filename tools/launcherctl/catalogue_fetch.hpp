@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "check_report.hpp"
+#include "core/trust/minisign.hpp"
 
 namespace launcherctl {
 
-// `addresses`: the main address first, then the backups.
-void CheckPublishedCatalogue(const std::vector<std::string>& addresses, CheckReport& report);
+// `addresses`: the main address first, then the backups. With `keys`, every catalogue document
+// must come with a valid URL.minisig by one of them, as a launcher packed with those keys asks.
+void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
+                             const std::vector<launcher::trust::PublicKey>& keys,
+                             CheckReport& report);
 
 }  // namespace launcherctl

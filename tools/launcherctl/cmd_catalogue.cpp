@@ -9,6 +9,7 @@
 #include "catalogue_fetch.hpp"
 #include "catalogue_rules.hpp"
 #include "command.hpp"
+#include "release_signing.hpp"
 #include "core/catalogue/server_info.hpp"
 #include "core/catalogue/substitution.hpp"
 
@@ -110,8 +111,13 @@ int Check(const Args& args) {
     if (args.Option("url") && args.Option("modinfo"))
         throw UsageError("give either --modinfo or --url");
     CheckReport report;
+    if (args.Option("pub") && !args.Option("url"))
+        throw UsageError("--pub goes with --url");
+    std::vector<launcher::trust::PublicKey> keys;
+    if (args.Option("pub"))
+        keys.push_back(LoadPublicKey(args.RequireOption("pub")));
     if (args.Option("url"))
-        CheckPublishedCatalogue(Addresses(args), report);
+        CheckPublishedCatalogue(Addresses(args), keys, report);
     else
         CheckFiles(args, report);
     return report.Finish(args.Flag("strict"));
@@ -126,7 +132,8 @@ int Disguise(const Args&) {
 const bool registered =
     RegisterCommand({"catalogue check",
                      "--modinfo FILE [--srvlist FILE] | --url URL [--backup URL] [--backup2 URL]"
-                     " [--strict]",
+                     " [--pub NAME.pub|RW...] [--strict]  (--pub: the documents must carry valid "
+                     "URL.minisig signatures by that key)",
                      Check}) &&
     RegisterCommand(
         {"catalogue disguise", "(a mod information document, UTF-8, on standard input)", Disguise});
