@@ -107,10 +107,11 @@ TEST_F(CataloguePublished, ReportsWhatAPlayerWouldHit) {
 // With --pub each catalogue document needs a valid signature beside it, as a launcher packed
 // with that key asks; an unsigned or forged one is what a player's launcher would refuse.
 TEST_F(CataloguePublished, WithAKeyEveryDocumentNeedsItsSignature) {
-    ASSERT_EQ(RunLauncherctlIn(folder_, "key generate --unencrypted -o release").status, 0);
+    const std::string key = (folder_ / "release").string();
+    ASSERT_EQ(RunLauncherctlIn(folder_, "key generate --unencrypted -o " + key).status, 0);
     const fs::path www = folder_ / "www";
     const std::string mod = base_ + "mod.json";
-    auto unsigned_run = Check("--url " + mod + " --pub release.pub");
+    auto unsigned_run = Check("--url " + mod + " --pub " + key + ".pub");
     EXPECT_EQ(unsigned_run.status, 1);
     EXPECT_TRUE(Has(unsigned_run.err, mod + ": error: no address")) << unsigned_run.err;
     EXPECT_TRUE(Has(unsigned_run.err, mod + ": warning: has no signature")) << unsigned_run.err;
@@ -118,14 +119,14 @@ TEST_F(CataloguePublished, WithAKeyEveryDocumentNeedsItsSignature) {
     const std::string sign = "catalogue sign " + (www / "mod.json").string() + " " +
                              (www / "list.json").string() + " " +
                              (www / "win" / "mod_tarn_version.txt").string() +
-                             " --key release.key";
+                             " --key " + key + ".key";
     ASSERT_EQ(RunLauncherctlIn(folder_, sign).status, 0);
-    const auto signed_run = Check("--url " + mod + " --pub release.pub");
+    const auto signed_run = Check("--url " + mod + " --pub " + key + ".pub");
     EXPECT_EQ(signed_run.status, 0) << signed_run.err;
     EXPECT_TRUE(Has(signed_run.out, "verified " + base_ + "list.json.minisig")) << signed_run.out;
 
     WriteFile(www / "list.json", R"({"custom":{},"serverGroup":[],"serverData":[]})");
-    const auto forged = Check("--url " + mod + " --pub release.pub");
+    const auto forged = Check("--url " + mod + " --pub " + key + ".pub");
     EXPECT_EQ(forged.status, 1);
     EXPECT_TRUE(Has(forged.err, base_ + "list.json: error: signature refused")) << forged.err;
 }
