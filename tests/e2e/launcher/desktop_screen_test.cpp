@@ -86,28 +86,34 @@ TEST_F(DesktopScreen, TheDemoLauncherShowsWhatThePreviewDraws) {
         QRegularExpression("window: (-?\\d+),(-?\\d+) ").match(run.WaitForLine("window: "));
     ASSERT_TRUE(at.hasMatch());
     const QString shot_path = folder_.path() + "/screen.png";
-    ASSERT_EQ(Run("import", {"-window", "root", shot_path}), 0);
-
-    const QImage screen = QImage(shot_path).convertToFormat(QImage::Format_RGB32);
     const QImage expected = QImage(preview_path).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(expected.size(), QSize(900, 560));
     // The window's outline: the backdrop's picture where it covers the desktop fully.
     const QImage outline(folder_.path() + "/assets/background.png");
     ASSERT_EQ(outline.size(), expected.size());
     const QPoint origin(at.captured(1).toInt(), at.captured(2).toInt());
+    QImage screen;
     int differing = 0;
     QString first;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (IsLive({x, y}) || qAlpha(outline.pixel(x, y)) < 255 ||
-                screen.pixel(origin + QPoint(x, y)) == expected.pixel(x, y))
-                continue;
-            if (differing++ == 0)
-                first = QString("%1,%2: screen %3, preview %4")
-                            .arg(x)
-                            .arg(y)
-                            .arg(QColor(screen.pixel(origin + QPoint(x, y))).name(),
-                                 QColor(expected.pixel(x, y)).name());
+    // A loaded machine may not have finished drawing at the first shot: up to three, a second apart.
+    for (int shot = 0; shot < 3 && (shot == 0 || differing > 0); ++shot) {
+        if (shot > 0)
+            QTest::qWait(1000);
+        ASSERT_EQ(Run("import", {"-window", "root", shot_path}), 0);
+        screen = QImage(shot_path).convertToFormat(QImage::Format_RGB32);
+        differing = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (IsLive({x, y}) || qAlpha(outline.pixel(x, y)) < 255 ||
+                    screen.pixel(origin + QPoint(x, y)) == expected.pixel(x, y))
+                    continue;
+                if (differing++ == 0)
+                    first = QString("%1,%2: screen %3, preview %4")
+                                .arg(x)
+                                .arg(y)
+                                .arg(QColor(screen.pixel(origin + QPoint(x, y))).name(),
+                                     QColor(expected.pixel(x, y)).name());
+            }
         }
     }
     EXPECT_EQ(differing, 0) << "first at " << first.toStdString();
