@@ -8,7 +8,7 @@
 #include "core/app/catalogue_retrieval.hpp"
 #include "core/common/error.hpp"
 #include "core/launch/client_location.hpp"
-#include "nearest_name.hpp"
+#include "core/text/nearest_name.hpp"
 
 namespace launcherctl {
 
@@ -41,7 +41,9 @@ std::string UnknownKey(const std::string& key) {
     std::vector<std::string> known{"nGMNum", "nGMChannel"};
     for (const auto& field : launcher::config::RecordTextFields())
         known.emplace_back(field.name);
-    const std::string nearest = NearestName(key, known);
+    const std::string nearest =
+        launcher::text::NearestName(key, known, {.length_per_edit = 3, .ignore_case = true})
+            .value_or("");
     return "unknown configuration key \"" + key + "\"" +
            (nearest.empty() ? "" : " (did you mean \"" + nearest + "\"?)");
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <set>
-#include <numeric>
 
 #include "core/skin/skin_block.hpp"
 #include "core/skin/vocabulary.hpp"
+#include "core/text/nearest_name.hpp"
 
 namespace launcher::skin {
 
@@ -21,23 +21,8 @@ constexpr std::pair<std::string_view, std::string_view> kNeeded[] = {
     {"TuInfLable", "status label"},
 };
 
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    std::iota(row.begin(), row.end(), 0);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 std::string Suggestion(const std::string& name, const std::vector<std::string>& names) {
-    const auto nearest = NearestName(name, names);
+    const auto nearest = text::NearestName(name, names, {.length_per_edit = 4});
     return nearest ? " (did you mean " + *nearest + "?)" : "";
 }
 
@@ -281,20 +266,6 @@ class Checker {
 };
 
 }  // namespace
-
-std::optional<std::string> NearestName(const std::string& name,
-                                       const std::vector<std::string>& names) {
-    std::optional<std::string> best;
-    std::size_t best_distance = std::max<std::size_t>(2, name.size() / 4) + 1;
-    for (const std::string& candidate : names) {
-        const std::size_t distance = EditDistance(name, candidate);
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = candidate;
-        }
-    }
-    return best;
-}
 
 std::vector<SkinFinding> CheckSkin(const Object& root, const ObjectPositions* positions,
                                    const AssetProbe& probe) {

@@ -27,8 +27,4 @@ using AssetProbe = std::function<std::optional<std::string>(const std::string& r
 std::vector<SkinFinding> CheckSkin(const Object& root, const ObjectPositions* positions = nullptr,
                                    const AssetProbe& probe = {});
 
-// The registered name nearest to `name` by edit distance, when it is near enough to be meant.
-std::optional<std::string> NearestName(const std::string& name,
-                                       const std::vector<std::string>& names);
-
 }  // namespace launcher::skin
