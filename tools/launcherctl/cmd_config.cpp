@@ -39,18 +39,18 @@ std::filesystem::perms OutputPermissions(const std::string& base_path) {
 launcher::Bytes GivenSkin(const Args& args) {
     const std::string path = args.RequireOption("skin");
     const launcher::Bytes block = launcher::ToBytes(ReadFile(path));
-    CheckReport report;
-    if (args.Flag("force")) {
+    std::optional<launcher::skin::Object> root;
+    try {
+        root = ReadCompiledSkin(path, block, args);
+    } catch (const launcher::FormatError& error) {
+        if (!args.Flag("force"))
+            throw;
         // Operators and tests may ship a damaged skin on purpose, to see the built-in window.
-        try {
-            ReadCompiledSkin(path, block, args);
-        } catch (const launcher::FormatError& error) {
-            std::cerr << "launcherctl pack: warning: " << error.what() << " (packed with --force)\n";
-            return block;
-        }
+        std::cerr << "launcherctl pack: warning: " << error.what() << " (packed with --force)\n";
+        return block;
     }
-    ReportSkinFindings({ReadCompiledSkin(path, block, args), std::nullopt, {}}, path, nullptr,
-                       report);
+    CheckReport report;
+    ReportSkinFindings({std::move(*root), std::nullopt, {}}, path, nullptr, report);
     if (report.Finish(args.Flag("strict")) != 0)
         throw launcher::FormatError("--strict packs no skin with findings");
     return block;
