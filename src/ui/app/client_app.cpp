@@ -62,6 +62,9 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, &TuClientApp::StartupTick);
     mini_timer_.setInterval(1000);
     connect(&mini_timer_, &QTimer::timeout, this, &TuClientApp::PhoneCountdownTick);
+    catalogue_retry_timer_.setSingleShot(true);
+    catalogue_retry_timer_.setTimerType(Qt::PreciseTimer);
+    connect(&catalogue_retry_timer_, &QTimer::timeout, this, &TuClientApp::CatalogueRetryTick);
     server_info_ = std::make_unique<catalogue::TServerInfo>();
     down_manager_ = std::make_unique<TDownManager>();
     connect(down_manager_.get(), &TDownManager::RunClosed, this, &TuClientApp::PackageRunClosed);
@@ -156,8 +159,20 @@ void TuClientApp::StartupTick() {
     if (startup_started_)
         return;
     startup_started_ = true;
+    RunStartupStage([this] {
+        LocateGameClient();
+        LoadSettings();
+        LoadResolutionList();
+        LoadCatalogueAndUpdate();
+    });
+}
+
+// The start-up task, or its later part once a catalogue that failed is tried again: CheckVer
+// holds while it runs, and a repair asked for meanwhile starts when it ends.
+void TuClientApp::RunStartupStage(const std::function<void()>& steps) {
+    at_check_ver_ = true;
     try {
-        RunStartupSteps();
+        steps();
     } catch (const std::exception& error) {
         Print(TMessageType::mtError, Q(error.what()));
     }
@@ -165,13 +180,15 @@ void TuClientApp::StartupTick() {
     StartQueuedRepair();
 }
 
-// Stops early when the catalogue cannot be read, when a newer launcher is being installed and
-// when the player has closed the launcher meanwhile (its transfers are cancelled then).
-void TuClientApp::RunStartupSteps() {
-    LocateGameClient();
-    LoadSettings();
-    LoadResolutionList();
-    if (!CheckServerInfo() || cancel_transfers_)
+// Stops early when the catalogue cannot be read (it is tried again later), when a newer
+// launcher is being installed and when the player has closed the launcher meanwhile (its
+// transfers are cancelled then).
+void TuClientApp::LoadCatalogueAndUpdate() {
+    if (!CheckServerInfo()) {
+        ScheduleCatalogueRetry();
+        return;
+    }
+    if (cancel_transfers_)
         return;
     DoHttp();
     if (UpdateMySelf()) {

@@ -3,11 +3,14 @@
 // timers; runs the one-shot start-up task; answers the skinned controls' commands; writes the
 // status lines. Work that is more than wiring lives in the core.
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -55,6 +58,9 @@ public:
         std::filesystem::path executable;   // the launcher's own file, carrying its configuration
         std::filesystem::path temp_folder;  // the user's private folder for the settings file
         const profile::Profile* profile = nullptr;
+        // Waits before each new try of a catalogue that could not be read; the last repeats.
+        std::vector<std::chrono::milliseconds> catalogue_retry_delays = {
+            std::chrono::seconds(10), std::chrono::seconds(30), std::chrono::seconds(60)};
     };
 
     // Reads the appended configuration and the settings file. Throws when the configuration
@@ -139,7 +145,10 @@ signals:
 
   private:
     void StartupTick();
-    void RunStartupSteps();
+    void RunStartupStage(const std::function<void()>& steps);
+    void LoadCatalogueAndUpdate();
+    void ScheduleCatalogueRetry();
+    void CatalogueRetryTick();
     void PhoneCountdownTick();
     std::optional<std::string> FetchModInfo(const std::string& address);
     bool ApplyModInfo(const std::string& body);
@@ -195,6 +204,10 @@ signals:
 
     QTimer timer_;
     QTimer mini_timer_;
+    QTimer catalogue_retry_timer_;  // counts down on the status line to the next try
+    QDeadlineTimer catalogue_retry_due_;
+    std::chrono::milliseconds catalogue_retry_delay_{0};
+    int catalogue_retries_ = 0;
     QPointer<TMainForm> main_form_;
     QPointer<TuTreeView> tree_view_;
     QPointer<TuResolutionCombobox> resolution_combobox_;

@@ -1,5 +1,6 @@
 // TuClientApp: the catalogue: fetch with fallbacks, server list worker, server tree.
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <exception>
 
 #include "core/app/catalogue_retrieval.hpp"
@@ -7,6 +8,7 @@
 #include "core/catalogue/json_fields.hpp"
 #include "core/catalogue/modinfo.hpp"
 #include "core/text/encoding.hpp"
+#include "core/text/html_charset.hpp"
 #include "platform/http/http.hpp"
 #include "ui/app/blocking_call.hpp"
 #include "ui/app/client_app.hpp"
@@ -16,6 +18,7 @@
 #include "ui/gate/gate_link.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
+#include "ui/skin/web_browser.hpp"
 
 namespace launcher::ui {
 
@@ -23,6 +26,7 @@ namespace {
 
 constexpr char kFetchingCatalogue[] = "正在获取服务器列表信息...";
 constexpr char kServerListFailed[] = "服务器列表信息获取失败";
+constexpr char kRetryingCatalogue[] = "获取服务器列表失败，%1秒后自动重试";
 
 // The document request fails on no answer or an error status other than 401 and 407.
 bool DocumentFetched(const platform::HttpResult& result) {
@@ -33,16 +37,12 @@ bool DocumentFetched(const platform::HttpResult& result) {
 
 // The body in the character set its response declares, as UTF-8.
 std::string BodyAsUtf8(const platform::HttpResult& result) {
-    const std::string type = result.Header("Content-Type").value_or("");
-    const auto at = QString::fromStdString(type).indexOf("charset=", 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return result.body;
-    QString charset = QString::fromStdString(type).mid(at + 8).section(';', 0, 0).trimmed();
-    charset.remove('"');
-    if (charset.compare("utf-8", Qt::CaseInsensitive) == 0 || charset.isEmpty())
+    const std::string charset = text::CharsetParameter(result.Header("Content-Type").value_or(""));
+    if (charset.empty() ||
+        QString::fromStdString(charset).compare("utf-8", Qt::CaseInsensitive) == 0)
         return result.body;
     try {
-        return text::AnsiToUtf8(result.body, charset.toStdString());
+        return text::AnsiToUtf8(result.body, charset);
     } catch (const std::exception&) {
         return result.body;  // an unknown character set: take the bytes as they are
     }
@@ -91,6 +91,34 @@ bool TuClientApp::CheckServerInfo() {
     }
     Print(TMessageType::mtNormal, "更新登陆器列表完成...");
     return true;
+}
+
+// A catalogue that could not be read is tried again by itself, soon at first and then every
+// minute, until it loads or the launcher ends; the status line counts down to the next try.
+void TuClientApp::ScheduleCatalogueRetry() {
+    const auto& delays = environment_.catalogue_retry_delays;
+    if (delays.empty() || cancel_transfers_)
+        return;
+    catalogue_retry_delay_ =
+        delays[std::min(static_cast<std::size_t>(catalogue_retries_), delays.size() - 1)];
+    catalogue_retry_due_ = QDeadlineTimer(catalogue_retry_delay_);
+    CatalogueRetryTick();
+}
+
+// Each tick lands where the whole seconds shown change.
+void TuClientApp::CatalogueRetryTick() {
+    const qint64 remaining = catalogue_retry_due_.remainingTime();
+    if (remaining > 0) {
+        const qint64 seconds = (remaining + 999) / 1000;
+        Print(TMessageType::mtWaringin, QString(kRetryingCatalogue).arg(seconds));
+        catalogue_retry_timer_.start(static_cast<int>(remaining - (seconds - 1) * 1000));
+        return;
+    }
+    ++catalogue_retries_;
+    Diagnostics::Instance().Line(QString("catalogue retry: %1 after %2 ms")
+                                     .arg(catalogue_retries_)
+                                     .arg(catalogue_retry_delay_.count()));
+    RunStartupStage([this] { LoadCatalogueAndUpdate(); });
 }
 
 std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address) {
@@ -205,6 +233,10 @@ void TuClientApp::ApplyDisplayDefaults() {
 }
 
 void TuClientApp::FillServerTree() {
+    // Each catalogue load shows the news page afresh: one that failed while the catalogue's
+    // server was down comes back with it.
+    if (web_browser_)
+        web_browser_->Navigate(QUrl(web_browser_->OpenUrl()));
     if (!tree_view_)
         return;
     TuTreeView& tree = *tree_view_;

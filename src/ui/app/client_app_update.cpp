@@ -56,6 +56,7 @@ bool TuClientApp::StartQueuedRepair() {
 
 void TuClientApp::CancelTransfers() {
     cancel_transfers_ = true;
+    catalogue_retry_timer_.stop();
     down_manager_->Stop();
 }
 

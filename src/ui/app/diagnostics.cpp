@@ -29,6 +29,20 @@ Diagnostics::Diagnostics()
     since_start_.start();
 }
 
+std::vector<std::chrono::milliseconds> Diagnostics::CatalogueRetryDelays() const {
+    if (!Enabled())
+        return {};
+    std::vector<std::chrono::milliseconds> delays;
+    for (const QString& item : qEnvironmentVariable("LAUNCHER_CATALOGUE_RETRY_MS").split(',')) {
+        bool number = false;
+        const int milliseconds = item.trimmed().toInt(&number);
+        if (!number || milliseconds <= 0)
+            return {};
+        delays.emplace_back(milliseconds);
+    }
+    return delays;
+}
+
 void Diagnostics::Status(int kind, const QString& text) const {
     if (Enabled())
         WriteLine(QString("status %1: %2").arg(kind).arg(text));

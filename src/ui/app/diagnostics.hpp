@@ -3,11 +3,15 @@
 // folder, status lines, the filled server tree and the window's layout go to standard output,
 // and pictures of what the player sees (backdrop and window composed) are saved in that folder. With LAUNCHER_AUTO_START=1 as well, the
 // start button is pressed as soon as the gate's token is answered, so the whole main job runs
-// without a player. Players never set either; without them nothing is written.
+// without a player. With LAUNCHER_CATALOGUE_RETRY_MS (milliseconds, comma-separated) as well, a
+// catalogue that could not be read is tried again after those waits, so a test need not wait
+// for the player's. Players never set any; without them nothing is written.
 
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <vector>
 
 class QTreeWidget;
 class QWidget;
@@ -24,6 +28,8 @@ public:
 
     bool Enabled() const { return !folder_.isEmpty(); }
     bool AutoStart() const { return Enabled() && auto_start_; }
+    // The waits of LAUNCHER_CATALOGUE_RETRY_MS; empty when unset or not all positive numbers.
+    std::vector<std::chrono::milliseconds> CatalogueRetryDelays() const;
     void Status(int kind, const QString& text) const;
     void TreeFilled(QWidget* window, const QTreeWidget& tree) const;
     // Saves a picture of the window as NAME.png in the folder.

@@ -160,9 +160,11 @@ int RunLauncher(int argc, char** argv) {
     EnsureTrueColor(title);
 
     std::unique_ptr<TuClientApp> controller;
+    TuClientApp::Environment environment{executable, platform::UserTempFolder(), &profile};
+    if (auto delays = trace.CatalogueRetryDelays(); !delays.empty())
+        environment.catalogue_retry_delays = std::move(delays);
     try {
-        controller = std::make_unique<TuClientApp>(
-            TuClientApp::Environment{executable, platform::UserTempFolder(), &profile});
+        controller = std::make_unique<TuClientApp>(std::move(environment));
     } catch (const std::exception& error) {
         return Fail(executable, error);
     }

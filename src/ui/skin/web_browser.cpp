@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
+#include "core/text/html_charset.hpp"
+
 namespace launcher::ui {
 
 namespace {
@@ -12,17 +14,27 @@ namespace {
 constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 constexpr int kTimeoutMs = 30000;
+constexpr char kPageUnavailable[] = "公告页面暂时无法打开";
+// The panel's colours when the skin gives none: the dark of the skins' backgrounds.
+const QColor kDefaultBackground(0x0e, 0x0a, 0x08);
+const QColor kDefaultText(0xe6, 0xd3, 0xb0);
 
-// The page's character set from its response header, else UTF-8.
+QStringDecoder DecoderFor(std::string charset) {
+    // Pages labelled GB2312 are written in its superset GBK, as every browser reads them.
+    if (QString::fromStdString(charset).compare("gb2312", Qt::CaseInsensitive) == 0)
+        charset = "GBK";
+    return QStringDecoder(charset.c_str());
+}
+
+// The character set the response header names, else the one the page's <meta> tag names, else
+// UTF-8. A name the decoder does not know counts as none.
 QString DecodePage(const QByteArray& body, const QString& content_type) {
-    const qsizetype at = content_type.indexOf("charset=", 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        QString charset = content_type.mid(at + 8).section(';', 0, 0).trimmed();
-        charset.remove('"');
-        if (charset.compare("gb2312", Qt::CaseInsensitive) == 0)
-            charset = "GBK";
-        QStringDecoder decoder(charset.toUtf8().constData());
-        if (decoder.isValid())
+    const std::string_view page(body.constData(), static_cast<std::size_t>(body.size()));
+    for (const std::string& charset :
+         {text::CharsetParameter(content_type.toStdString()), text::MetaCharset(page)}) {
+        if (charset.empty())
+            continue;
+        if (QStringDecoder decoder = DecoderFor(charset); decoder.isValid())
             return decoder.decode(body);
     }
     return QString::fromUtf8(body);
@@ -36,6 +48,12 @@ TuWebBrowser::TuWebBrowser(QWidget* parent)
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(kDarkScrollBars);
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        colours.setColor(role, kDefaultBackground);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        colours.setColor(role, kDefaultText);
+    setPalette(colours);
     resize(300, 150);
     connect(this, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { Navigate(document()->baseUrl().resolved(link)); });
@@ -86,7 +104,9 @@ void TuWebBrowser::Finished(QNetworkReply* reply) {
     if (reply != pending_)
         return;  // replaced by a newer navigation
     if (reply->error() != QNetworkReply::NoError) {
-        setPlainText(reply->errorString());
+        // The panel keeps its own colours; why the page failed is no news for the player.
+        setHtml(
+            QString("<p align=\"center\" style=\"margin-top: 24px\">%1</p>").arg(kPageUnavailable));
         emit PageLoaded(false);
         return;
     }

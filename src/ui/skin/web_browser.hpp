@@ -28,7 +28,8 @@ class TuWebBrowser : public QTextBrowser, public SkinPublished {
     bool Navigate(const QUrl& url);
 
   signals:
-    // The page arrived and is shown (ok), or the fetch failed (the panel shows why).
+    // The page arrived and is shown (ok), or the fetch failed (the panel says so in a line of
+    // its own colours).
     void PageLoaded(bool ok);
 
   private:

@@ -56,6 +56,29 @@ TEST_F(LauncherEndToEnd, TraceNamesTheCauseOfEachCatalogueFailure) {
     }
 }
 
+// A catalogue that cannot be read is tried again by itself, with a countdown on the status
+// line and a trace line for each try, until a try loads it and fills the tree.
+TEST_F(LauncherEndToEnd, TriesTheCatalogueAgainUntilItLoads) {
+    QProcessEnvironment environment = LauncherEnvironment(folder_.path());
+    environment.insert("LAUNCHER_CATALOGUE_RETRY_MS", "300,600");
+    Program run(Pack("目录重试", base_ + "/later.json"), {}, environment);
+    const QString countdown = "status 2: 获取服务器列表失败，1秒后自动重试";
+    // Published only after the first try and two retries have failed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Lines().filter(countdown).size() >= 3; }, 15000))
+        << run.Lines().join("\n").toStdString();
+    QFile::copy(root_ + "/mod.json", root_ + "/later.json");
+
+    EXPECT_FALSE(run.WaitForLine("tree server: 比奇-新服 (selected)").isEmpty());
+    QTest::qWait(800);  // longer than the last wait, which repeats
+    const QStringList lines = run.Lines();
+    EXPECT_EQ(lines.filter("catalogue retry:"),
+              (QStringList{"catalogue retry: 1 after 300 ms", "catalogue retry: 2 after 600 ms",
+                           "catalogue retry: 3 after 600 ms"}));
+    EXPECT_TRUE(lines.contains("status 0: 服务器列表信息获取完毕"));
+    run.Terminate();
+    EXPECT_EQ(run.WaitForExit(), 0);
+}
+
 TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
     const GatePeers peers = ServeCatalogueWithGate();
     ASSERT_GT(peers.gate_port, 0);

@@ -1,6 +1,7 @@
 #include "ui/app/client_app.hpp"
 
 #include "ui/app/client_app_fixture.hpp"
+#include "ui/skin/web_browser.hpp"
 
 namespace launcher::ui {
 namespace {
@@ -73,6 +74,21 @@ TEST_F(ClientAppTest, LocalModeListsTheTestServersEachTime) {
     EXPECT_EQ(nodes[0], "本地测试(127.0.0.1:7000)");
     EXPECT_EQ(nodes[3], "本地测试(127.0.0.1:7000)");
     EXPECT_EQ(controller->ServerInfo().ResFolder(), "VeskResource\\");
+}
+
+TEST_F(ClientAppTest, EachCatalogueLoadShowsTheNewsPageAgain) {
+    CatalogueServer server;
+    auto* browser = new TuWebBrowser(&form_);
+    browser->SetPublished("OpenUrl", skin::Value::Utf8Text(server.Url("/srv")), SkinContext{});
+    QSignalSpy loaded(browser, &TuWebBrowser::PageLoaded);
+    auto controller = MakeController(testing::DemoRecord("news", "local"));
+    ASSERT_TRUE(loaded.wait(5000));  // shown with the window
+    for (int load = 1; load <= 2; ++load) {
+        browser->clear();
+        ASSERT_TRUE(controller->CheckServerInfo());
+        ASSERT_TRUE(loaded.wait(5000)) << "load " << load;
+        EXPECT_TRUE(browser->toPlainText().contains("serverGroup")) << "load " << load;
+    }
 }
 
 TEST_F(ClientAppTest, RememberedServerSelectsTheLastMatch) {
