@@ -31,9 +31,10 @@ class NewsServer {
         gbk_page("/news", "", "text/html; charset=gbk");
         gbk_page("/meta-charset", "<html><head><meta charset=gb2312><title>公告</title></head>",
                  "text/html");
-        gbk_page("/http-equiv",
-                 "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"></head>",
-                 "text/html");
+        gbk_page(
+            "/http-equiv",
+            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\"></head>",
+            "text/html");
         gbk_page("/header-wins", "<meta charset=\"utf-8\">", "text/html; charset=gbk");
         server_.Get("/more", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<p>活动详情</p>", "text/html; charset=utf-8");
