@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 
+#include "ui/skin/own_colours.hpp"
+
 namespace launcher::ui {
 
 namespace {
@@ -35,7 +37,7 @@ TuWebBrowser::TuWebBrowser(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(kDarkScrollBars);
+    FollowOwnColours(*this);
     resize(300, 150);
     connect(this, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { Navigate(document()->baseUrl().resolved(link)); });
