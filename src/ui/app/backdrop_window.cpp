@@ -139,7 +139,7 @@ void TSplashForm_Login_VeskM2::FocusLauncher() {
     if (!main_form_ || !main_form_->isVisible())
         return;
     if (!main_form_->focusWidget()) {
-        if (auto* account = main_form_->findChild<TuIDEdit*>(); account && account->isVisible())
+        if (auto* account = LastCreated<TuIDEdit>(*main_form_); account && account->isVisible())
             account->setFocus();
         else
             main_form_->setFocus();

@@ -89,13 +89,13 @@ TuClientApp::~TuClientApp() {
 
 void TuClientApp::SetMainForm(TMainForm* form) {
     main_form_ = form;
-    tree_view_ = form->findChild<TuTreeView*>();
-    resolution_combobox_ = form->findChild<TuResolutionCombobox*>();
-    edit_id_ = form->findChild<TuIDEdit*>();
-    edit_pw_ = form->findChild<TuPWEdit*>();
-    phone_btn_ = form->findChild<TuPhoneBtn*>();
-    login_exchange_ = form->findChild<TLoginExchange*>();
-    web_browser_ = form->findChild<TuWebBrowser*>();
+    tree_view_ = LastCreated<TuTreeView>(*form);
+    resolution_combobox_ = LastCreated<TuResolutionCombobox>(*form);
+    edit_id_ = LastCreated<TuIDEdit>(*form);
+    edit_pw_ = LastCreated<TuPWEdit>(*form);
+    phone_btn_ = LastCreated<TuPhoneBtn>(*form);
+    login_exchange_ = LastCreated<TLoginExchange>(*form);
+    web_browser_ = LastCreated<TuWebBrowser>(*form);
     if (tree_view_) {
         connect(tree_view_, &TuTreeView::Pressed, this, &TuClientApp::TreeMouseDown);
         // Choosing a server with the arrow keys connects as a click on it does.

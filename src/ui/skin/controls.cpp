@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "ui/skin/own_colours.hpp"
+
 namespace launcher::ui {
 
 namespace {
@@ -206,10 +208,7 @@ void TuImage::paintEvent(QPaintEvent*) {
 }
 
 TuTreeView::TuTreeView(QWidget* parent) : QTreeWidget(parent) {
-    QPalette p = palette();
-    p.setColor(QPalette::Highlight, QColor(96, 68, 28));
-    setPalette(p);
-    setStyleSheet(kDarkScrollBars);
+    FollowOwnColours(*this);
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setRootIsDecorated(false);

@@ -50,9 +50,14 @@ void BuildBuiltInLayout(QWidget& window, const QString& title) {
     auto* tree = new TuTreeView(background);
     tree->setObjectName("ServerTree");
     tree->setGeometry(24, 56, 300, 330);
-    tree->setStyleSheet(
-        "background: #1d1a17; color: #e8e0d0; font-size: 13px;"
-        " selection-background-color: #4a3420;");
+    // Colours as a skin gives them, so the scroll bars and the selection follow them.
+    QPalette colours = tree->palette();
+    colours.setColor(QPalette::Base, QColor(0x1d, 0x1a, 0x17));
+    colours.setColor(QPalette::Text, QColor(0xe8, 0xe0, 0xd0));
+    tree->setPalette(colours);
+    QFont font = tree->font();
+    font.setPixelSize(13);
+    tree->setFont(font);
 
     auto* status = new TuInfLable(background);
     status->setObjectName("InfLable");

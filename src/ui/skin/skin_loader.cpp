@@ -1,5 +1,6 @@
 #include "ui/skin/skin_loader.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -68,6 +69,24 @@ void ApplyProperties(const skin::Object& object, SkinPublished& target,
     }
 }
 
+// Moves the control to `position` in its parent's stacking order (0 at the bottom, clamped to
+// the controls there so far); the others keep their order. Controls made later stack above.
+void StackAt(QWidget& control, std::int64_t position) {
+    QWidget* parent = control.parentWidget();
+    if (!parent)
+        return;
+    QList<QWidget*> others;
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget != &control && !widget->isWindow())
+            others.append(widget);
+    }
+    if (position >= others.size())
+        control.raise();
+    else
+        control.stackUnder(others[static_cast<qsizetype>(std::max<std::int64_t>(position, 0))]);
+}
+
 class Builder {
   public:
     Builder(QWidget& window, const SkinContext& context) : window_(window), context_(context) {}
@@ -88,6 +107,8 @@ class Builder {
         if (auto* published = dynamic_cast<SkinPublished*>(control))
             ApplyProperties(object, *published, context_);
         Children(object, *control);
+        if (object.flags & skin::kFlagChildPos)
+            StackAt(*control, object.child_pos);
     }
 
     QWidget* Create(const skin::Object& object, QWidget& parent) {

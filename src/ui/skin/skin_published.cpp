@@ -83,6 +83,11 @@ void SetBackColour(QWidget& widget, const QColor& colour) {
 
 }  // namespace
 
+SkinPublished::SkinPublished() {
+    static std::uint64_t made = 0;  // controls are made on the user-interface thread only
+    creation_order_ = ++made;
+}
+
 bool SetFontProperty(QWidget& widget, std::string_view name, const skin::Value& value,
                      const SkinContext& context) {
     QFont font = widget.font();

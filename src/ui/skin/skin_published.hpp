@@ -4,6 +4,7 @@
 // a property that is unknown or cannot take its value answers false and is skipped.
 
 #include <QWidget>
+#include <cstdint>
 #include <string_view>
 
 #include "core/skin/component.hpp"
@@ -13,10 +14,30 @@ namespace launcher::ui {
 
 class SkinPublished {
   public:
+    SkinPublished();
     virtual ~SkinPublished() = default;
     virtual bool SetPublished(std::string_view name, const skin::Value& value,
                               const SkinContext& context) = 0;
+
+    // Rises with every control made. The stacking order cannot tell it: a skin may restack.
+    std::uint64_t CreationOrder() const { return creation_order_; }
+
+  private:
+    std::uint64_t creation_order_;
 };
+
+// The control of exactly class Control inside `form` that was made last, or null. Where the
+// launcher works with one control of a class, a later one replaces an earlier one.
+template <class Control>
+Control* LastCreated(const QWidget& form) {
+    Control* last = nullptr;
+    for (Control* control : form.findChildren<Control*>()) {
+        if (control->metaObject() == &Control::staticMetaObject &&
+            (!last || control->CreationOrder() > last->CreationOrder()))
+            last = control;
+    }
+    return last;
+}
 
 // Left, Top, Width, Height, Visible, Enabled, Hint, Tag, Cursor, Color and Font.* (Name,
 // Height, Size, Color, Style), plus properties accepted without effect here (TabOrder, ...).
@@ -25,15 +46,6 @@ bool SetCommonProperty(QWidget& widget, std::string_view name, const skin::Value
 // The font properties alone, for windows and controls that paint their own text.
 bool SetFontProperty(QWidget& widget, std::string_view name, const skin::Value& value,
                      const SkinContext& context);
-
-// Slim dark scroll bars for the panels a skin places on its dark backgrounds.
-inline constexpr const char* kDarkScrollBars =
-    "QScrollBar:vertical { background: #1a140e; width: 10px; margin: 0; }"
-    "QScrollBar::handle:vertical { background: #6b4a22; min-height: 24px; border-radius: 4px; }"
-    "QScrollBar:horizontal { background: #1a140e; height: 10px; margin: 0; }"
-    "QScrollBar::handle:horizontal { background: #6b4a22; min-width: 24px; border-radius: 4px; }"
-    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
 
 // The control's hint; it shows as a tooltip only once the skin sets `ShowHint` true.
 void SetSkinHint(QWidget& widget, const QString& hint);

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include "core/text/html_charset.hpp"
+#include "ui/skin/own_colours.hpp"
 
 namespace launcher::ui {
 
@@ -47,13 +48,13 @@ TuWebBrowser::TuWebBrowser(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(kDarkScrollBars);
     QPalette colours = palette();
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
         colours.setColor(role, kDefaultBackground);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
         colours.setColor(role, kDefaultText);
     setPalette(colours);
+    FollowOwnColours(*this);
     resize(300, 150);
     connect(this, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { Navigate(document()->baseUrl().resolved(link)); });

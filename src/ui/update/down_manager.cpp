@@ -69,16 +69,16 @@ void TDownManager::Stop() {
 
 void TDownManager::FindControls(QWidget* form) {
     form_ = form;
-    label_ = form ? form->findChild<TuInfLable*>() : nullptr;
-    cur_bar_ = form ? form->findChild<TuCurProgressBar*>() : nullptr;
-    all_bar_ = form ? form->findChild<TuAllProgressBar*>() : nullptr;
-    tree_ = form ? form->findChild<TuTreeView*>() : nullptr;
+    label_ = form ? LastCreated<TuInfLable>(*form) : nullptr;
+    cur_bar_ = form ? LastCreated<TuCurProgressBar>(*form) : nullptr;
+    all_bar_ = form ? LastCreated<TuAllProgressBar>(*form) : nullptr;
+    tree_ = form ? LastCreated<TuTreeView>(*form) : nullptr;
 }
 
 void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bool repair) {
-    if (form && form->findChild<TuTreeView*>())
-        form->findChild<TuTreeView*>()->setEnabled(false);
     FindControls(form);
+    if (tree_)
+        tree_->setEnabled(false);
     if (worker_)
         return;
     if (repair)

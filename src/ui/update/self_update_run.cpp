@@ -26,7 +26,7 @@ class Relay : public QObject {
   public:
     explicit Relay(const UpdateRunContext& context)
         : context_(context),
-          bar_(context.form ? context.form->findChild<TuCurProgressBar*>() : nullptr) {}
+          bar_(context.form ? LastCreated<TuCurProgressBar>(*context.form) : nullptr) {}
 
     void Print(const std::string& text, bool error) {
         Post([this, error, line = QString::fromStdString(text)] {

@@ -21,8 +21,8 @@ using catalogue::TutDownType;
 class BarUpdates : public QObject {
   public:
     BarUpdates(QWidget* form, std::function<void(TMessageType, const QString&)> print)
-        : cur_(form ? form->findChild<TuCurProgressBar*>() : nullptr),
-          all_(form ? form->findChild<TuAllProgressBar*>() : nullptr),
+        : cur_(form ? LastCreated<TuCurProgressBar>(*form) : nullptr),
+          all_(form ? LastCreated<TuAllProgressBar>(*form) : nullptr),
           print_(std::move(print)) {}
 
     void Connect(update::TUpdateManager& manager) {

@@ -129,6 +129,25 @@ TEST_F(ClientAppTest, LoginModeSwitchShowsThePhoneButtonOnlyWhenOff) {
     SetApplication(nullptr);
 }
 
+// Where the controller works with one control of a class, it takes the one made last, also
+// when a skin stacked that one under the others.
+TEST_F(ClientAppTest, TheControlMadeLastOfAClassIsTheOneBound) {
+    WriteSettings("t12", "[Client]\r\nResolution=8\r\nAccount=hero\r\n");
+    TuTreeView& built_in_tree = Tree();
+    auto* first_account = new TuIDEdit(&form_);
+    auto* account = new TuIDEdit(&form_);
+    auto* panel = new TuPanelForm(&form_);
+    auto* tree = new TuTreeView(panel);
+    panel->lower();
+    auto controller = MakeController(testing::DemoRecord("t12", "local"));
+    ASSERT_TRUE(controller->CheckServerInfo());
+    EXPECT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(built_in_tree.topLevelItemCount(), 0);
+    controller->Open();
+    EXPECT_EQ(account->text(), "hero");
+    EXPECT_EQ(first_account->text(), "");
+}
+
 TEST_F(ClientAppTest, PageButtonsRecordTheirAddressesByKindAndCustomOnesNone) {
     const struct {
         const char* kind;

@@ -139,8 +139,9 @@ TEST_F(LauncherWindowsTest, WindowsOpenInsideTheAvailableScreen) {
         const QRect at = window->geometry();
         EXPECT_GE(at.left(), screen.left()) << window->objectName().toStdString();
         EXPECT_GE(at.top(), screen.top()) << window->objectName().toStdString();
-        if (at.width() <= screen.width())
+        if (at.width() <= screen.width()) {
             EXPECT_LE(at.right(), screen.right()) << window->objectName().toStdString();
+        }
     }
 }
 

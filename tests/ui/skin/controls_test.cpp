@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
 #include "core/skin/skin_block.hpp"
 #include "support/skin_objects.hpp"
 #include "ui/skin/controls.hpp"
+#include "ui/skin/own_colours.hpp"
+#include "ui/skin/web_browser.hpp"
 
 namespace launcher::ui {
 namespace {
@@ -177,6 +181,54 @@ TEST_F(ControlsTest, ServerTreeColoursGroupsAndServersByState) {
     EXPECT_EQ(TuTreeView::NodeColour(tree.model()->index(0, 0, g)), QColor(0, 255, 0));
     EXPECT_EQ(TuTreeView::NodeColour(tree.model()->index(1, 0, g)), QColor(255, 0, 0));
     EXPECT_FALSE(TuTreeView::NodeColour(tree.model()->index(2, 0, g)).isValid());
+}
+
+// Equal up to the rounding of a blend.
+bool Near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+// Light and dark skins alike: the tree's and the browser's scroll bars, and the tree's
+// selection, are drawn in colours between the control's own background and text.
+TEST_F(ControlsTest, ScrollBarsAndSelectionFollowTheControlsOwnColours) {
+    const struct {
+        std::int64_t back;  // as a skin gives colours: blue, green, red
+        std::int64_t text;
+    } skins[] = {{0x00FFFFFF, 0x00000000}, {0x00080A0E, 0x00A0D8F0}};
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    for (const auto& skin : skins) {
+        const auto coloured = [&](std::vector<skin::Property> box) {
+            return With(std::move(box),
+                        {P("Color", Int(skin.back)), P("Font.Color", Int(skin.text))});
+        };
+        auto& tree = Make<TuTreeView>(coloured(Box(0, 0, 150, 80)));
+        for (int i = 0; i < 20; ++i)
+            new QTreeWidgetItem(&tree, {QString("区%1").arg(i)});
+        tree.setCurrentItem(tree.topLevelItem(0));
+        auto& browser = Make<TuWebBrowser>(coloured(Box(160, 0, 150, 80)));
+        browser.setPlainText(QString("新闻\n").repeated(40));
+        const OwnColours expected =
+            ColoursBetween(*SkinColour(Int(skin.back)), *SkinColour(Int(skin.text)));
+        for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(&tree),
+                                          static_cast<QAbstractScrollArea*>(&browser)}) {
+            area->show();
+            const QScrollBar* bar = area->verticalScrollBar();
+            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->isVisible(); }));
+            const QImage picture = area->grab().toImage();
+            const auto at = [&](int y) { return bar->mapTo(area, QPoint(bar->width() / 2, y)); };
+            EXPECT_TRUE(Near(picture.pixelColor(at(6)), expected.handle)) << skin.back;
+            EXPECT_TRUE(Near(picture.pixelColor(at(bar->height() - 3)), expected.track))
+                << skin.back;
+        }
+        const QRect row = tree.visualItemRect(tree.topLevelItem(0));
+        const QImage picture = tree.viewport()->grab().toImage();
+        EXPECT_TRUE(Near(picture.pixelColor(row.right() - 4, row.center().y()), expected.selection))
+            << skin.back;
+        delete &tree;
+        delete &browser;
+    }
 }
 
 TEST_F(ControlsTest, ColoursByNameAndNumber) {

@@ -51,6 +51,17 @@ class SkinWindowTest : public ::testing::Test {
         return form_.LoadFromSkinData(source, true_color, "传奇");
     }
 
+    // Loads into another window, for tables of skins.
+    SkinOutcome LoadInto(TMainForm& form, const skin::Object& root) {
+        const std::string path = folder_.filePath("other").toStdString();
+        const Bytes block = skin::BuildSkinBlock(root, SkinPassword());
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(block.data()),
+                   static_cast<std::streamsize>(block.size()));
+        return form.LoadFromSkinData(
+            {path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(), {}}, true, "t");
+    }
+
     template <class Control>
     Control* Named(const char* name) {
         return form_.findChild<Control*>(name);
@@ -280,6 +291,54 @@ TEST_F(SkinWindowTest, OpacityComesFromAlphaBlendValueOnlyWhileAlphaBlendIsOn) {
         form.LoadFromSkinData(
             {path, 0, static_cast<std::int64_t>(block.size()), SkinPassword(), {}}, true, "t");
         EXPECT_NEAR(form.windowOpacity(), c.opacity, 0.01) << c.properties.size();
+    }
+}
+
+skin::Object AtPosition(skin::Object object, std::int64_t position) {
+    object.flags |= skin::kFlagChildPos;
+    object.child_pos = position;
+    return object;
+}
+
+// Stacking order of a window's or panel's controls, bottom first.
+std::string Stacking(const QWidget& parent) {
+    std::string order;
+    for (const QObject* child : parent.children()) {
+        if (child->isWidgetType())
+            order += child->objectName().toStdString();
+    }
+    return order;
+}
+
+// A position moves a control in its parent's stacking order when it is read, among the
+// controls there so far; the ones read later stack above it. The topmost takes the click.
+TEST_F(SkinWindowTest, APositionRestacksTheControlAmongItsSiblings) {
+    const auto button = [](const char* name) {
+        return Obj("TuConfigButton", name, Box(0, 0, 50, 50));
+    };
+    const struct {
+        std::vector<skin::Object> children;
+        std::string order;
+        std::string top;
+    } cases[] = {
+        {{button("A"), button("B"), AtPosition(button("C"), 0)}, "CAB", "B"},
+        {{button("A"), button("B"), AtPosition(button("C"), 1)}, "ACB", "B"},
+        {{button("A"), AtPosition(button("B"), 0), button("C")}, "BAC", "C"},
+        {{AtPosition(button("A"), 7), button("B"), button("C")}, "ABC", "C"},
+        {{button("A"), button("B"), AtPosition(button("C"), -3)}, "CAB", "B"},
+        {{button("A"), Obj("TuForm", "P", Box(0, 0, 50, 50),
+                           {button("X"), button("Y"), AtPosition(button("Z"), 0)})},
+         "AP",
+         "Y"},
+    };
+    for (const auto& c : cases) {
+        TMainForm form;
+        ASSERT_EQ(LoadInto(form, Obj("TMainForm", "Order", {}, c.children)), SkinOutcome::kLoaded);
+        EXPECT_EQ(Stacking(form), c.order);
+        EXPECT_EQ(form.childAt(10, 10)->objectName().toStdString(), c.top) << c.order;
+        if (auto* panel = form.findChild<QWidget*>("P")) {
+            EXPECT_EQ(Stacking(*panel), "ZXY");
+        }
     }
 }
 
