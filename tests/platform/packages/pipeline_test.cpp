@@ -251,6 +251,7 @@ TEST_F(Pipeline, UnpackingWhileDownloadingEndsAsUnpackingTheWholeFile) {
          true},
         {"cut connection", "zip", {big, "b.txt=b"}, {"--cut-after", "30000"}, "", true, false},
         {"sizes after the data", "zipstream", {big, "b.txt=b"}, {}, "", true, false},
+        {"RAR package", "rar5", {big, "b.txt=b"}, {}, "", true, false},
         {"symbolic link", "zip", {big, "sub/", "sub/link->../data"}, {}, "", true, false},
         {"matching digest", "zip", {big, "b.txt=b"}, {}, "right", true, true},
         {"digest differs", "zip", {big, "b.txt=b"}, {}, "wrong", false, false},
