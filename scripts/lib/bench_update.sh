@@ -3,6 +3,9 @@
 # against md5sum, each side timed as whole processes by wall clock, their runs interleaved.
 # BENCH_MB (default 500) sizes the package, BENCH_RUNS (default 5) the runs of each side;
 # BENCH_MD5_FILES (default 2000) and BENCH_MD5_KB (default 500) size the MD5 set.
+# With the argument "large" (scripts/bench update-large) it instead runs the pipeline once on a
+# package holding one entry of BENCH_LARGE_GB (default 2) GB of zeros and prints its peak
+# resident memory, which must not grow with the package.
 # Everything runs under build/bench on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,6 +19,24 @@ rm -rf "$bench"
 mkdir -p "$bench/www/win" "$bench/nginx" "$bench/ours" "$bench/theirs"
 megabytes=${BENCH_MB:-500}
 
+mode=${1:-compare}
+gigabytes=${BENCH_LARGE_GB:-2}
+
+if [[ $mode == large ]]; then
+  echo "bench: writing a package with one entry of $gigabytes GB of zeros"
+  python3 - "$bench/www/win/mod_tarn.zip" "$gigabytes" <<'PY'
+import sys, zipfile
+target, gigabytes = sys.argv[1], float(sys.argv[2])
+left = int(gigabytes * 1024 ** 3)
+zeros = bytes(1 << 20)
+with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+    z.writestr("readme.txt", "a package whose one large entry is all zeros\n")
+    with z.open("data/sparse.bin", "w", force_zip64=True) as entry:
+        while left > 0:
+            entry.write(zeros[: min(left, len(zeros))])
+            left -= len(zeros)
+PY
+else
 echo "bench: writing a package of about $megabytes MB"
 python3 - "$bench/www/win/mod_tarn.zip" "$megabytes" <<'PY'
 import os, random, sys, zipfile
@@ -33,6 +54,7 @@ with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
         budget -= size
         i += 1
 PY
+fi
 echo '{"version":"1"}' >"$bench/www/win/mod_tarn_version.txt"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -56,6 +78,24 @@ trap 'kill $nginx_pid 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/win/mod_tarn_version.txt" && break; sleep 0.05; done
 
 url="http://127.0.0.1:$port/win"
+
+if [[ $mode == large ]]; then
+  echo "bench: the pipeline on the $gigabytes GB entry, one run"
+  start=$(date +%s%N)
+  /usr/bin/time -q -f %M -o "$bench/peak_kb" "$ours_bin" pipeline "$url/" "$bench/ours"
+  seconds=$(python3 -c "print('%.1f' % (($(date +%s%N) - $start) / 1e9))")
+  bytes=$(python3 -c "print(int($gigabytes * 1024 ** 3))")
+  # The entry must have arrived whole: its size and nothing but zeros.
+  if [[ $(stat -c %s "$bench/ours/data/sparse.bin") != "$bytes" ]] ||
+    ! cmp -s -n "$bytes" "$bench/ours/data/sparse.bin" /dev/zero; then
+    echo "bench: the large entry was not unpacked whole" >&2
+    exit 1
+  fi
+  rm -rf "$bench/ours"
+  echo "bench update-large unpacked_gb=$gigabytes seconds=$seconds" \
+    "peak_rss_mb=$(python3 -c "print('%.1f' % ($(tail -n1 "$bench/peak_kb") / 1024))")"
+  exit 0
+fi
 echo "bench: the package, $runs runs each, interleaved: the launcher's pipeline (download with"
 echo "  resumption, unpack, name repair) against curl -o, then bsdtar -xf"
 pipeline=$(python3 tools/bench/interleave.py --runs "$runs" \

@@ -15,7 +15,8 @@ inline std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-// FORMAT is zip, rar4 or rar5; ENTRY as the script's usage says. True when it was written.
+// FORMAT is zip, zipstream, rar4 or rar5; ENTRY as the script's usage says. True when it was
+// written.
 inline bool MakeArchive(const std::string& format, const std::filesystem::path& archive,
                         const std::vector<std::string>& entries) {
     std::string command = "python3 " + ShellQuote(LAUNCHER_SUPPORT_DIR "/make_archive.py") + " " +

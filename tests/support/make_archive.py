@@ -2,7 +2,8 @@
 """Writes test archives: ZIP (with or without the UTF-8 name flag) and stored RAR4 / RAR5.
 
 Usage: make_archive.py FORMAT OUT ENTRY...
-FORMAT is zip, rar4 or rar5. Each ENTRY is NAME=TEXT (a file), NAME/ (a folder),
+FORMAT is zip, zipstream (a ZIP written as a stream: every entry's sizes follow its data),
+rar4 or rar5. Each ENTRY is NAME=TEXT (a file), NAME/ (a folder),
 NAME@gbk=TEXT (zip only: the name stored in GBK without the UTF-8 flag),
 NAME@utf8=TEXT (zip only: the name stored in UTF-8 without the UTF-8 flag),
 NAME@file=PATH (a file with the bytes of PATH), NAME->TARGET (zip only: a symbolic link) or
@@ -45,6 +46,24 @@ class UnflaggedInfo(zipfile.ZipInfo):
 
     def _encodeFilenameFlags(self):
         return self.filename.encode(self.encoding), self.flag_bits & ~0x800
+
+
+class Unseekable:
+    """A file zipfile cannot seek in, so it writes data descriptors."""
+
+    def __init__(self, file):
+        self.file = file
+
+    def write(self, data):
+        return self.file.write(data)
+
+    def flush(self):
+        self.file.flush()
+
+
+def write_zipstream(out, entries):
+    with open(out, "wb") as file:
+        write_zip(Unseekable(file), entries)
 
 
 def write_zip(out, entries):
@@ -134,7 +153,7 @@ def write_rar5(out, entries):
 def main():
     fmt, out, *raw_entries = sys.argv[1:]
     entries = [parse(e) for e in raw_entries]
-    {"zip": write_zip, "rar4": write_rar4, "rar5": write_rar5}[fmt](out, entries)
+    {"zip": write_zip, "zipstream": write_zipstream, "rar4": write_rar4, "rar5": write_rar5}[fmt](out, entries)
 
 
 if __name__ == "__main__":

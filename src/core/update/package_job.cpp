@@ -14,6 +14,12 @@ TDownLoadFile::TDownLoadFile(PackageJobSpec spec, fs::path folder)
 
 void TDownLoadFile::DownLoad(PackageServices& services, const NameRepair& naming,
                              const std::atomic<bool>& cancel) {
+    Passes(services, naming, cancel);
+    staged_.reset();  // a job ended unfinished keeps nothing it staged
+}
+
+void TDownLoadFile::Passes(PackageServices& services, const NameRepair& naming,
+                           const std::atomic<bool>& cancel) {
     if (const auto refused = PackageRefusal(spec_)) {
         failure_ = *refused;
         return;
@@ -45,13 +51,18 @@ void TDownLoadFile::DownLoad(PackageServices& services, const NameRepair& naming
 void TDownLoadFile::Transfer(PackageServices& services, const std::atomic<bool>& cancel) {
     cur_ = 0;
     max_ = 0;
-    const TransferOutcome outcome = services.Transfer(
-        spec_.url, full_name_,
-        [this](std::int64_t done, std::int64_t total) {
-            cur_ = done;
-            max_ = total < 0 ? 0 : total;
-        },
-        cancel);
+    const TransferProgressFn progress = [this](std::int64_t done, std::int64_t total) {
+        cur_ = done;
+        max_ = total < 0 ? 0 : total;
+    };
+    // Only a package fetched from its first byte can be unpacked as it arrives.
+    std::error_code error;
+    const bool fresh = !fs::exists(full_name_, error) || fs::file_size(full_name_, error) == 0;
+    StreamedTransfer streamed =
+        fresh ? services.TransferUnpacking(spec_.url, full_name_, folder_, progress, cancel)
+              : StreamedTransfer{services.Transfer(spec_.url, full_name_, progress, cancel), {}};
+    const TransferOutcome& outcome = streamed.transfer;
+    staged_ = std::move(streamed.staged);
     if (outcome.end == TransferEnd::kFailed) {
         failure_ = spec_.file_name + ": " + outcome.error;
         throw IoError(failure_);
@@ -73,9 +84,11 @@ bool TDownLoadFile::DigestMatches() {
     if (digest && *digest == spec_.digest->hex)
         return true;
     if (refetched_) {
+        staged_.reset();
         failure_ = spec_.file_name + ": the package differs from the published digest";
         return false;
     }
+    staged_.reset();
     refetched_ = true;
     std::error_code ignored;
     fs::remove(full_name_, ignored);
@@ -88,8 +101,13 @@ bool TDownLoadFile::Unpack(PackageServices& services, const NameRepair& naming,
                            const std::atomic<bool>& cancel) {
     cur_ = 0;
     max_ = 100;
-    const UnpackOutcome outcome = services.Unpack(
-        full_name_, folder_, [this](std::int32_t percent) { cur_ = percent; }, cancel);
+    const UnpackProgressFn progress = [this](std::int32_t percent) { cur_ = percent; };
+    // Files staged while downloading are put in place; should that fail, the next attempt
+    // unpacks the downloaded file.
+    unpacked_while_downloading_ = staged_ != nullptr;
+    const UnpackOutcome outcome = staged_ ? staged_->Commit(progress)
+                                          : services.Unpack(full_name_, folder_, progress, cancel);
+    staged_.reset();
     refused_ = outcome.refused;
     if (!outcome.ok) {
         failure_ = spec_.file_name + ": " + outcome.error;

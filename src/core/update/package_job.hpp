@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ class TDownLoadFile {
 
     // Two passes at most: a transfer cut short is resumed once, a failed unpacking after a
     // complete first transfer is retried once. A package whose published digest differs is
-    // fetched again from byte 0 once. Throws IoError when a transfer fails outright.
+    // fetched again from byte 0 once. A transfer from byte 0 unpacks as it downloads; its files
+    // are put in place only after the transfer completed and the digest matched, otherwise the
+    // downloaded file is unpacked. Throws IoError when a transfer fails outright.
     void DownLoad(PackageServices& services, const NameRepair& naming,
                   const std::atomic<bool>& cancel);
     void Stop() { stop_ = true; }
@@ -48,8 +51,12 @@ class TDownLoadFile {
     // the job ran.
     const std::string& Failure() const { return failure_; }
     const std::vector<std::string>& Refused() const { return refused_; }
+    // Whether the files put in place were unpacked while the package downloaded.
+    bool UnpackedWhileDownloading() const { return unpacked_while_downloading_; }
 
   private:
+    void Passes(PackageServices& services, const NameRepair& naming,
+                const std::atomic<bool>& cancel);
     bool PassLimitReached() const { return count_ >= 2 || stop_; }
     void Transfer(PackageServices& services, const std::atomic<bool>& cancel);
     // False when the package must be fetched again or the job ends.
@@ -70,6 +77,8 @@ class TDownLoadFile {
     std::atomic<std::int64_t> max_{0};
     std::string failure_;
     std::vector<std::string> refused_;
+    std::unique_ptr<StagedUnpack> staged_;  // from the last transfer, until unpacking
+    bool unpacked_while_downloading_ = false;
 };
 
 }  // namespace launcher::update

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,22 @@ struct UnpackOutcome {
 using TransferProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
 using UnpackProgressFn = std::function<void(std::int32_t percent)>;
 
+// A package unpacked while it downloaded and checked against its directory, its files still
+// under temporary names. Destroying it removes whatever Commit did not put in place.
+class StagedUnpack {
+  public:
+    virtual ~StagedUnpack() = default;
+    // Renames every file into place; the outcome reads as an unpacking's would.
+    virtual UnpackOutcome Commit(const UnpackProgressFn& progress) = 0;
+};
+
+struct StreamedTransfer {
+    TransferOutcome transfer;
+    // Set only after a complete transfer whose every entry the stream settled; otherwise the
+    // downloaded file is to be unpacked.
+    std::unique_ptr<StagedUnpack> staged;
+};
+
 class PackageServices {
   public:
     virtual ~PackageServices() = default;
@@ -43,6 +60,15 @@ class PackageServices {
     virtual TransferOutcome Transfer(const std::string& url, const std::filesystem::path& file,
                                      const TransferProgressFn& progress,
                                      const std::atomic<bool>& cancel) = 0;
+    // Transfer of a new file that also unpacks the package into `folder` as its bytes arrive.
+    // Services that cannot only transfer.
+    virtual StreamedTransfer TransferUnpacking(const std::string& url,
+                                               const std::filesystem::path& file,
+                                               const std::filesystem::path& /*folder*/,
+                                               const TransferProgressFn& progress,
+                                               const std::atomic<bool>& cancel) {
+        return {Transfer(url, file, progress, cancel), nullptr};
+    }
     // A small text document, or nothing when it cannot be fetched.
     virtual std::optional<std::string> FetchText(const std::string& url,
                                                  const std::atomic<bool>& cancel) = 0;

@@ -66,4 +66,26 @@ void FileOutput::Commit(mode_t permissions, std::optional<std::time_t> mtime) {
     }
 }
 
+std::filesystem::path FileOutput::Keep() {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+        const std::string reason = Reason(temporary_);
+        ::unlink(temporary_.c_str());
+        throw IoError("cannot write " + reason);
+    }
+    return temporary_;
+}
+
+void MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                   mode_t permissions, std::optional<std::time_t> mtime) {
+    ::chmod(temporary.c_str(), permissions);
+    if (mtime) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
+        ::utimensat(AT_FDCWD, temporary.c_str(), times, 0);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        throw IoError("cannot replace " + Reason(target));
+}
+
 }  // namespace launcher::platform

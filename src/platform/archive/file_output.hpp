@@ -12,6 +12,11 @@
 
 namespace launcher::platform {
 
+// Applies the permissions and modification time (when `mtime` is set) to a kept `temporary`
+// file and renames it over `target`. Throws IoError.
+void MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                   mode_t permissions, std::optional<std::time_t> mtime);
+
 class FileOutput {
   public:
     // Throws IoError when the temporary file cannot be created.
@@ -25,6 +30,9 @@ class FileOutput {
     // Applies the permissions and modification time (when `mtime` is set), then renames the
     // file over the target. Throws IoError.
     void Commit(mode_t permissions, std::optional<std::time_t> mtime);
+    // Closes the file and leaves it under its temporary name, for MoveIntoPlace later; the
+    // caller then owns it. Throws IoError.
+    std::filesystem::path Keep();
 
   private:
     std::filesystem::path target_;

@@ -1,8 +1,4 @@
 // UnpackArchive: the libarchive read loop and what each kind of entry becomes on disk.
-#include <archive.h>
-#include <archive_entry.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -14,65 +10,13 @@
 #include "platform/archive/archive.hpp"
 #include "platform/archive/entry_path.hpp"
 #include "platform/archive/file_output.hpp"
+#include "platform/archive/reader.hpp"
 
 namespace launcher::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// libarchive converts entry names through the thread's LC_CTYPE; without a UTF-8 one, names
-// outside ASCII come back empty. Switched for this thread only.
-class Utf8CtypeScope {
-  public:
-    Utf8CtypeScope() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
-        if (locale_)
-            previous_ = uselocale(locale_);
-    }
-    ~Utf8CtypeScope() {
-        if (!locale_)
-            return;
-        uselocale(previous_);
-        freelocale(locale_);
-    }
-    Utf8CtypeScope(const Utf8CtypeScope&) = delete;
-    Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
-
-  private:
-    locale_t locale_;
-    locale_t previous_ = nullptr;
-};
-
-struct ReaderDeleter {
-    void operator()(archive* reader) const { archive_read_free(reader); }
-};
-using Reader = std::unique_ptr<archive, ReaderDeleter>;
-
-std::string ErrorText(archive* reader) {
-    const char* text = archive_error_string(reader);
-    return text ? text : "unreadable archive";
-}
-
-Reader OpenReader(const fs::path& file, const std::string& zip_codepage) {
-    Reader reader(archive_read_new());
-    if (!reader)
-        throw IoError("cannot create an archive reader");
-    archive_read_support_format_zip(reader.get());
-    archive_read_support_format_rar(reader.get());
-    archive_read_support_format_rar5(reader.get());
-    if (!zip_codepage.empty())
-        archive_read_set_format_option(reader.get(), "zip", "hdrcharset", zip_codepage.c_str());
-    if (archive_read_open_filename(reader.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
-        throw IoError(file.string() + ": " + ErrorText(reader.get()));
-    return reader;
-}
-
-std::string EntryName(archive_entry* entry) {
-    const char* name = archive_entry_pathname_utf8(entry);
-    if (!name)
-        name = archive_entry_pathname(entry);
-    return name ? name : "";
-}
 
 // Bytes outside printable ASCII written as \xNN, for a report line.
 std::string Printable(std::string_view bytes) {
@@ -120,11 +64,6 @@ std::int32_t Percent(std::int64_t done, std::int64_t size) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(done * 100 / size, 100));
 }
 
-// Owner read and write always: a stored read-only bit must not stop the next update.
-mode_t FilePermissions(archive_entry* entry) {
-    return (archive_entry_perm(entry) & 07777 & ~static_cast<mode_t>(06000)) | 0600;
-}
-
 class EntryUnpacker {
   public:
     EntryUnpacker(archive* reader, const fs::path& file, const fs::path& root,
@@ -167,27 +106,13 @@ class EntryUnpacker {
         fs::create_directories(target.parent_path());
         FileOutput output(target);
         const std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        std::int64_t done = 0;
         Progress(relative, 0);
-        std::array<char, 1 << 16> buffer;
-        for (;;) {
-            if (options_.cancel && options_.cancel->load())
-                throw IoError("cancelled");
-            const la_ssize_t read = archive_read_data(reader_, buffer.data(), buffer.size());
-            if (read < 0)
-                throw IoError(relative + ": " + ErrorText(reader_));
-            if (read == 0)
-                break;
-            output.Write({buffer.data(), static_cast<std::size_t>(read)});
-            done += read;
+        CopyEntryData(reader_, relative, output, options_.cancel, [&](std::int64_t done) {
             if (size > 0)
                 Progress(relative, Percent(done, size));
-        }
+        });
         Progress(relative, 100);
-        const auto mtime = archive_entry_mtime_is_set(entry)
-                               ? std::optional<std::time_t>(archive_entry_mtime(entry))
-                               : std::nullopt;
-        output.Commit(FilePermissions(entry), mtime);
+        output.Commit(FilePermissions(entry), EntryMtime(entry));
         report_.written.push_back(relative);
     }
 
@@ -274,18 +199,10 @@ UnpackReport UnpackArchive(const fs::path& archive, const fs::path& destination,
 }
 
 std::vector<std::string> ListArchive(const fs::path& archive, const std::string& zip_codepage) {
-    Utf8CtypeScope utf8;
-    Reader reader = OpenReader(archive, zip_codepage);
     std::vector<std::string> names;
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF)
-            return names;
-        if (status < ARCHIVE_WARN)
-            throw IoError(archive.string() + ": " + ErrorText(reader.get()));
-        names.push_back(EntryName(entry));
-    }
+    for (ListedEntry& entry : ListEntries(archive, zip_codepage))
+        names.push_back(std::move(entry.name));
+    return names;
 }
 
 bool ArchiveReadsRar() {

@@ -39,8 +39,14 @@ class FileSink {
             return false;
         }
         done_ += static_cast<std::int64_t>(size);
-        if (progress_)
-            progress_({done_, total_});
+        if (!progress_)
+            return true;
+        // Whoever watches the progress may read the file meanwhile.
+        if (!file_.flush()) {
+            error = "cannot write " + target_.string();
+            return false;
+        }
+        progress_({done_, total_});
         return true;
     }
 

@@ -60,7 +60,9 @@ struct DownloadOptions {
     // Continue from the end of an existing file with a byte range. A server that answers with
     // the whole file instead makes the download start over.
     bool resume = false;
-    ProgressCallback on_progress;  // called on the transferring thread for each received chunk
+    // Called on the transferring thread for each received chunk, once the chunk is in the file
+    // where another descriptor reads it.
+    ProgressCallback on_progress;
 };
 
 class Http {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/archive/archive.hpp"
+#include "platform/archive/stream_unpack.hpp"
 #include "platform/pe/file_version.hpp"
 
 namespace launcher::platform {
@@ -18,6 +19,22 @@ bool IsProgram(const std::filesystem::path& file) {
                "ELF" ||
            pe::IsPeFile(file);
 }
+
+update::UnpackOutcome ToOutcome(UnpackReport report) {
+    return {report.Ok(), std::move(report.error), std::move(report.written),
+            std::move(report.refused)};
+}
+
+class StagedZip : public update::StagedUnpack {
+  public:
+    explicit StagedZip(std::unique_ptr<StagedPackage> package) : package_(std::move(package)) {}
+    update::UnpackOutcome Commit(const update::UnpackProgressFn& progress) override {
+        return ToOutcome(package_->Commit(progress));
+    }
+
+  private:
+    std::unique_ptr<StagedPackage> package_;
+};
 
 }  // namespace
 
@@ -51,6 +68,22 @@ update::TransferOutcome CurlPackageServices::Transfer(const std::string& url,
     return {cut_short ? update::TransferEnd::kCutShort : update::TransferEnd::kFailed, error};
 }
 
+update::StreamedTransfer CurlPackageServices::TransferUnpacking(
+    const std::string& url, const std::filesystem::path& file, const std::filesystem::path& folder,
+    const update::TransferProgressFn& progress, const std::atomic<bool>& cancel) {
+    StreamUnpack stream(file, folder, zip_codepage_, &cancel);
+    const update::TransferOutcome outcome = Transfer(
+        url, file,
+        [&](std::int64_t done, std::int64_t total) {
+            stream.Grown(done);
+            if (progress)
+                progress(done, total);
+        },
+        cancel);
+    auto staged = stream.Finish(outcome.end == update::TransferEnd::kComplete);
+    return {outcome, staged ? std::make_unique<StagedZip>(std::move(staged)) : nullptr};
+}
+
 std::optional<std::string> CurlPackageServices::FetchText(const std::string& url,
                                                           const std::atomic<bool>& cancel) {
     HttpResult result = Http(WithCancel(cancel)).Get(url);
@@ -69,9 +102,7 @@ update::UnpackOutcome UnpackForUpdate(const std::filesystem::path& archive,
     options.cancel = cancel;
     if (progress)
         options.on_progress = [&progress](const UnpackProgress& p) { progress(p.percent); };
-    UnpackReport report = UnpackArchive(archive, folder, options);
-    return {report.Ok(), std::move(report.error), std::move(report.written),
-            std::move(report.refused)};
+    return ToOutcome(UnpackArchive(archive, folder, options));
 }
 
 update::UnpackOutcome CurlPackageServices::Unpack(const std::filesystem::path& archive,

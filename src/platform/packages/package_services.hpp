@@ -23,6 +23,11 @@ class CurlPackageServices : public update::PackageServices {
     update::TransferOutcome Transfer(const std::string& url, const std::filesystem::path& file,
                                      const update::TransferProgressFn& progress,
                                      const std::atomic<bool>& cancel) override;
+    update::StreamedTransfer TransferUnpacking(const std::string& url,
+                                               const std::filesystem::path& file,
+                                               const std::filesystem::path& folder,
+                                               const update::TransferProgressFn& progress,
+                                               const std::atomic<bool>& cancel) override;
     std::optional<std::string> FetchText(const std::string& url,
                                          const std::atomic<bool>& cancel) override;
     update::UnpackOutcome Unpack(const std::filesystem::path& archive,

@@ -145,5 +145,90 @@ TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256IsUnpacked) {
     trust::RequireNothing();
 }
 
+// Stands for a package unpacked while it downloaded: counts renames and discards.
+class StagingServices : public ScriptedServices {
+  public:
+    std::deque<bool> commits;
+    int commit_calls = 0;
+    int discarded = 0;
+
+    StreamedTransfer TransferUnpacking(const std::string& url, const fs::path& file,
+                                       const fs::path&, const TransferProgressFn& progress,
+                                       const std::atomic<bool>& cancel) override {
+        const TransferOutcome outcome = Transfer(url, file, progress, cancel);
+        return {outcome, std::make_unique<Staged>(*this)};
+    }
+
+  private:
+    class Staged : public StagedUnpack {
+      public:
+        explicit Staged(StagingServices& services) : services_(services) {}
+        ~Staged() override { services_.discarded += committed_ ? 0 : 1; }
+        UnpackOutcome Commit(const UnpackProgressFn&) override {
+            committed_ = true;
+            ++services_.commit_calls;
+            const bool ok = !services_.commits.empty() && services_.commits.front();
+            if (!services_.commits.empty())
+                services_.commits.pop_front();
+            return {ok, ok ? "" : "cannot rename", {}, {}};
+        }
+
+      private:
+        StagingServices& services_;
+        bool committed_ = false;
+    };
+};
+
+// Files unpacked while downloading are put in place only once a published digest matched; a
+// package unlike its digest keeps none, and a failed rename falls back to the downloaded file.
+TEST(PackageJob, StagedFilesArePutInPlaceOnlyOnceTheDigestMatched) {
+    const launcher::testing::ScratchFolder scratch("package_job_staged");
+    const struct {
+        const char* what;
+        std::optional<PackageDigest> digest;
+        std::deque<bool> commits;
+        int commit_calls;
+        int discarded;
+        int unpack_calls;
+        bool finished;
+        bool streamed;
+    } cases[] = {
+        {"no digest", std::nullopt, {true}, 1, 0, 0, true, true},
+        {"its sha256",
+         PackageDigest{DigestKind::kSha256, kDataSha256},
+         {true},
+         1,
+         0,
+         0,
+         true,
+         true},
+        {"another sha256",
+         PackageDigest{DigestKind::kSha256, std::string(64, '0')},
+         {},
+         0,
+         2,
+         0,
+         false,
+         false},
+        {"rename fails", std::nullopt, {false}, 1, 0, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = scratch / c.what;
+        fs::create_directories(folder);
+        StagingServices services;
+        services.transfers = {TransferEnd::kComplete, TransferEnd::kComplete};
+        services.unpacks = {true};
+        services.commits = c.commits;
+        TDownLoadFile job({"mod_tarn.zip", "u", c.digest}, folder);
+        const std::atomic<bool> cancel{false};
+        job.DownLoad(services, {}, cancel);
+        EXPECT_EQ(job.Finish(), c.finished) << c.what;
+        EXPECT_EQ(services.commit_calls, c.commit_calls) << c.what;
+        EXPECT_EQ(services.discarded, c.discarded) << c.what;
+        EXPECT_EQ(services.unpack_calls, c.unpack_calls) << c.what;
+        EXPECT_EQ(job.UnpackedWhileDownloading(), c.streamed) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace launcher::update

@@ -3,13 +3,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "core/update/down_loads.hpp"
 #include "core/update/file_digest.hpp"
+#include "platform/archive/archive.hpp"
 #include "platform/packages/package_services.hpp"
 #include "support/make_archive.hpp"
 #include "support/read_file.hpp"
@@ -193,6 +196,96 @@ TEST_F(Pipeline, AFullPackageCutShortIsFetchedAgainOnTheNextStart) {
 
     Run({});
     EXPECT_EQ(worker_->Count(), 0);
+}
+
+// Every file, folder and link below `folder` with its kind, permissions, time and bytes, leaving
+// out the pipeline's own files at the top.
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+    static const std::set<std::string> kPipelineFiles = {"env.json", "mod_tarn_version.txt",
+                                                         "mod_tarn.zip", "mod_tarn.pending"};
+    std::map<std::string, std::string> tree;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = fs::relative(item.path(), folder).string();
+        if (kPipelineFiles.count(relative))
+            continue;
+        const fs::file_status status = item.symlink_status();
+        std::string& description = tree[relative];
+        description = std::to_string(static_cast<int>(status.permissions()));
+        if (fs::is_symlink(status))
+            description += " link " + fs::read_symlink(item.path()).string();
+        else if (fs::is_regular_file(status))
+            description += " file " +
+                           std::to_string(item.last_write_time().time_since_epoch().count()) + " " +
+                           ReadAll(item.path());
+    }
+    return tree;
+}
+
+// A package unpacks while it downloads; what the stream cannot settle is unpacked from the
+// downloaded file. Either way the client ends with what unpacking the whole file gives, files
+// are put in place only once a published digest matched, and nothing staged stays behind.
+TEST_F(Pipeline, UnpackingWhileDownloadingEndsAsUnpackingTheWholeFile) {
+    const std::string big = "data/big.map=" + testing::Noise(120000);
+    const struct {
+        const char* what;
+        const char* format;
+        std::vector<std::string> entries;
+        std::vector<std::string> serve;
+        const char* digest;  // "" none, "right" or "wrong"
+        bool finished;
+        bool streamed;
+    } cases[] = {
+        {"plain",
+         "zip",
+         {"data/", big, "中文.txt=zh", "国标名.txt@gbk=gbk", "Game.exe=exe"},
+         {},
+         "",
+         true,
+         true},
+        {"entries refused mid-stream",
+         "zip",
+         {"a.txt=a", "../evil.txt=x", big, "/abs.txt=y", "b.txt=b"},
+         {},
+         "",
+         true,
+         true},
+        {"cut connection", "zip", {big, "b.txt=b"}, {"--cut-after", "30000"}, "", true, false},
+        {"sizes after the data", "zipstream", {big, "b.txt=b"}, {}, "", true, false},
+        {"RAR package", "rar5", {big, "b.txt=b"}, {}, "", true, false},
+        {"symbolic link", "zip", {big, "sub/", "sub/link->../data"}, {}, "", true, false},
+        {"matching digest", "zip", {big, "b.txt=b"}, {}, "right", true, true},
+        {"digest differs", "zip", {big, "b.txt=b"}, {}, "wrong", false, false},
+    };
+    const fs::path package = Win() / "mod_tarn.zip";
+    const fs::path reference = folder_ / "reference";
+    for (const auto& c : cases) {
+        fs::remove_all(Client());
+        fs::create_directories(Client());
+        std::ofstream(Client() / "mod_tarn_version.txt") << R"({"version":"2"})";
+        ASSERT_TRUE(testing::MakeArchive(c.format, package, c.entries)) << c.what;
+        const auto sha = FileDigestHex(package, DigestKind::kSha256);
+        ASSERT_TRUE(sha);
+        const std::string digest = std::string(c.digest) == "right" ? *sha : std::string(64, '0');
+        Publish(*c.digest ? R"({"version":"2","packages":{"mod_tarn.zip":{"sha256":")" + digest +
+                                R"("}}})"
+                          : R"({"version":"2"})");
+        fs::remove_all(reference);
+        const platform::UnpackReport whole = platform::UnpackArchive(package, reference);
+        ASSERT_TRUE(whole.Ok()) << c.what;
+
+        Run(c.serve);
+
+        ASSERT_EQ(worker_->Count(), 1) << c.what;
+        const TDownLoadFile& job = worker_->Job(0);
+        EXPECT_EQ(job.Finish(), c.finished) << c.what << ": " << job.Failure();
+        EXPECT_EQ(job.UnpackedWhileDownloading(), c.streamed) << c.what;
+        if (c.finished) {
+            EXPECT_EQ(Tree(Client()), Tree(reference)) << c.what;
+            EXPECT_EQ(job.Refused(), whole.refused) << c.what;
+        } else {
+            EXPECT_TRUE(Tree(Client()).empty()) << c.what;
+        }
+    }
 }
 
 // The game's program, whatever its name in the package, is found by its description.
