@@ -7,7 +7,7 @@
 #   share/game-launcher/demo/           the demo skin's text form and news page
 #   share/doc/game-launcher/README.md   the operator's guide and the player's section, with the
 #                                       copyright file and changelog Debian asks for
-#   share/man/man1/launcherctl.1.gz     from launcherctl's help (help2man), so it cannot go stale
+#   share/man/man1/launcherctl.1.gz     from launcherctl's help of every command (help2man), so it cannot go stale
 #   share/man/man6/launcher.6.gz        the launcher program's page
 #   share/bash-completion/completions/launcherctl
 # The operator profile (ciphers, keys) is compiled into the programs and never installed.
@@ -37,7 +37,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/launcherctl.bash-completion"
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
     add_custom_command(OUTPUT "${packaging_out}/launcherctl.1.gz"
-        COMMAND sh -c "\"$1\" --no-info --section=1 --name='the game launcher operator tool' \"$2\" | gzip -9n >\"$3\""
+        COMMAND sh -c "\"$1\" --no-info --section=1 --help-option='help --all' --name='the game launcher operator tool' \"$2\" | gzip -9n >\"$3\""
                 sh "${HELP2MAN}" "$<TARGET_FILE:launcherctl>" "${packaging_out}/launcherctl.1.gz"
         DEPENDS launcherctl VERBATIM)
     add_custom_target(launcherctl_man ALL DEPENDS "${packaging_out}/launcherctl.1.gz")

@@ -9,9 +9,9 @@
 #include "catalogue_fetch.hpp"
 #include "catalogue_rules.hpp"
 #include "command.hpp"
-#include "release_signing.hpp"
 #include "core/catalogue/server_info.hpp"
 #include "core/catalogue/substitution.hpp"
+#include "release_signing.hpp"
 
 namespace launcherctl {
 
@@ -68,8 +68,7 @@ Ordered ResultJson(const catalogue::TServerInfo& info) {
 }
 
 // Reads and checks one file; the text when the launcher would accept it.
-std::optional<std::string> CheckedFile(const std::string& path, bool modinfo,
-                                       CheckReport& report) {
+std::optional<std::string> CheckedFile(const std::string& path, bool modinfo, CheckReport& report) {
     std::string text = ReadFile(path);
     CheckReport own;
     if (const auto document = ParseCatalogueDocument(path, text, modinfo, own))
@@ -129,14 +128,36 @@ int Disguise(const Args&) {
     return 0;
 }
 
-const bool registered =
-    RegisterCommand({"catalogue check",
-                     "--modinfo FILE [--srvlist FILE] | --url URL [--backup URL] [--backup2 URL]"
-                     " [--pub NAME.pub|RW...] [--strict]  (--pub: the documents must carry valid "
-                     "URL.minisig signatures by that key)",
-                     Check}) &&
+// One statement each: chained with &&, GCC warns about the temporaries of the commands
+// it would skip.
+const bool registered = [] {
     RegisterCommand(
-        {"catalogue disguise", "(a mod information document, UTF-8, on standard input)", Disguise});
+        {"catalogue check",
+         "--modinfo FILE [--srvlist FILE] | --url URL [--backup URL] [--backup2 URL] "
+         "[--pub NAME.pub|RW...] [--strict]",
+         "Checks the catalogue documents the launcher reads: local files, or the published "
+         "catalogue fetched the way the launcher fetches it. Findings name the JSON path, or the "
+         "line and column of broken JSON.",
+         {{"--modinfo FILE", "a mod information document (plain or disguised)"},
+          {"--srvlist FILE", "a server list document"},
+          {"--url URL",
+           "the catalogue's main address, as the launcher's configuration names it; "
+           "fetches every document, package and file the catalogue names"},
+          {"--backup URL", "the first backup address"},
+          {"--backup2 URL", "the second backup address"},
+          {"--pub NAME.pub|RW...",
+           "with --url: every document must carry a valid URL.minisig "
+           "signature by this key, as a launcher packed with it requires"},
+          {"--strict", "warnings count as errors (exit 1)"}},
+         Check});
+    RegisterCommand({"catalogue disguise",
+                     "< MODINFO.json",
+                     "Disguises a mod information document (UTF-8, on standard input) as the "
+                     "catalogue server publishes it; writes it to standard output.",
+                     {},
+                     Disguise});
+    return true;
+}();
 
 }  // namespace
 

@@ -66,14 +66,37 @@ int EnvWrite(const Args& args) {
     return 0;
 }
 
-constexpr const char* kPasswordUsage = "--password NAME  (NAME: a key of the profile's [blowfish])";
+Command CipherCommand(const char* name, const char* summary, int (*run)(const Args&)) {
+    return {name,
+            "--password NAME",
+            summary,
+            {{"--password NAME", "a key of the profile's [blowfish] section"}},
+            run};
+}
 
-const bool registered =
-    RegisterCommand({"cipher encrypt-string", kPasswordUsage, EncryptString}) &&
-    RegisterCommand({"cipher decrypt-string", kPasswordUsage, DecryptString}) &&
-    RegisterCommand({"cipher encrypt-stream", kPasswordUsage, EncryptStream}) &&
-    RegisterCommand({"cipher decrypt-stream", kPasswordUsage, DecryptStream}) &&
-    RegisterCommand({"env write", "PATH  (JSON text on standard input)", EnvWrite});
+// One statement each: chained with &&, GCC warns about the temporaries of the commands
+// it would skip.
+const bool registered = [] {
+    RegisterCommand(CipherCommand("cipher encrypt-string",
+                                  "Enciphers the text on standard input; prints it as text.",
+                                  EncryptString));
+    RegisterCommand(CipherCommand("cipher decrypt-string",
+                                  "Deciphers the text on standard input; prints the plain text.",
+                                  DecryptString));
+    RegisterCommand(CipherCommand("cipher encrypt-stream",
+                                  "Enciphers the bytes on standard input to standard output.",
+                                  EncryptStream));
+    RegisterCommand(CipherCommand("cipher decrypt-stream",
+                                  "Deciphers the bytes on standard input to standard output.",
+                                  DecryptStream));
+    RegisterCommand(
+        {"env write",
+         "PATH",
+         "Writes the JSON text on standard input as the launcher's enciphered env.json.",
+         {{"PATH", "the file to write"}},
+         EnvWrite});
+    return true;
+}();
 
 }  // namespace
 

@@ -4,13 +4,13 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "check_report.hpp"
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
 #include "core/trust/release_keys.hpp"
 #include "pack_base.hpp"
 #include "pack_config.hpp"
-#include "check_report.hpp"
 #include "pack_release_keys.hpp"
 #include "skin_source.hpp"
 
@@ -76,7 +76,8 @@ int Pack(const Args& args) {
     const std::string out_path = args.RequireOption("output");
     const std::string config_path = args.RequireOption("config");
     const PackBase base = ReadPackBase(base_path, args.Flag("force"), args.Profile());
-    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
+    const TExecutableStructure record =
+        ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
     const launcher::Bytes skin = SkinToPack(args, base);
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const auto release_keys = PackReleaseKeys(args, base_path, keys);
@@ -112,15 +113,36 @@ int Inspect(const Args& args) {
     return 0;
 }
 
-const bool registered =
-    RegisterCommand({"pack",
-                     "--launcher BIN --config CONFIG.json [--skin SKIN.bin | --no-skin] -o OUT "
-                     "[--force] [--strict] [--release-key CURRENT.pub[,NEXT.pub] | "
-                     "--no-release-key]  (BIN: the launcher program or a packed launcher, whose "
-                     "skin and release keys are kept unless told otherwise; --force takes any "
-                     "program)",
-                     Pack}) &&
-    RegisterCommand({"inspect", "FILE", Inspect});
+// One statement each: chained with &&, GCC warns about the temporaries of the commands
+// it would skip.
+const bool registered = [] {
+    RegisterCommand(
+        {"pack",
+         "--launcher BIN --config CONFIG.json [--skin SKIN.bin | --no-skin] -o OUT [--force] "
+         "[--strict] [--release-key CURRENT.pub[,NEXT.pub] | --no-release-key]",
+         "Appends the operator's enciphered configuration, skin and release keys to a launcher "
+         "program, giving the launcher players run. The same inputs give the same bytes.",
+         {{"--launcher BIN",
+           "the launcher program, or a packed launcher whose skin and release "
+           "keys are kept unless told otherwise"},
+          {"--config CONFIG.json", "the configuration to pack"},
+          {"--skin SKIN.bin", "a compiled skin (see 'skin compile'); it is checked first"},
+          {"--no-skin", "pack without a skin (the built-in layout), dropping a kept one"},
+          {"-o OUT", "the packed launcher to write"},
+          {"--force", "take any program as BIN, and a skin that cannot be read, with a warning"},
+          {"--strict", "warnings about the skin count as errors (exit 1)"},
+          {"--release-key CURRENT.pub[,NEXT.pub]",
+           "the public keys catalogue documents and packages must be signed with"},
+          {"--no-release-key", "drop kept release keys: nothing needs to be signed"}},
+         Pack});
+    RegisterCommand(
+        {"inspect",
+         "FILE",
+         "Prints a packed launcher's configuration, appended length and release keys as JSON.",
+         {{"FILE", "a packed launcher"}},
+         Inspect});
+    return true;
+}();
 
 }  // namespace
 

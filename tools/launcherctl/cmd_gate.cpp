@@ -76,12 +76,29 @@ int EncodeHeader(const Args& args) {
     return 0;
 }
 
-const bool registered =
-    RegisterCommand({"gate decode-header", "HEADER [--key ENCIPHERED_KEY]", DecodeHeader}) &&
+const OptionHelp kKeyOption{"--key ENCIPHERED_KEY",
+                            "a server's enciphered key (default: the profile's coder password)"};
+
+// One statement each: chained with &&, GCC warns about the temporaries of the commands
+// it would skip.
+const bool registered = [] {
+    RegisterCommand({"gate decode-header",
+                     "HEADER [--key ENCIPHERED_KEY]",
+                     "Prints the fields of a gate message's 44-character header.",
+                     {{"HEADER", "the header as it travels"}, kKeyOption},
+                     DecodeHeader});
     RegisterCommand({"gate encode-header",
-                     "--recog N --ident N [--param N --tag N --series N] "
-                     "[--key ENCIPHERED_KEY]",
+                     "--recog N --ident N [--param N --tag N --series N] [--key ENCIPHERED_KEY]",
+                     "Prints the 44-character header of a gate message with these fields.",
+                     {{"--recog N", "the recognition number (32-bit)"},
+                      {"--ident N", "the message number (16-bit)"},
+                      {"--param N", "the parameter (16-bit, default 0)"},
+                      {"--tag N", "the tag (16-bit, default 0)"},
+                      {"--series N", "the series (16-bit, default 0)"},
+                      kKeyOption},
                      EncodeHeader});
+    return true;
+}();
 
 }  // namespace
 }  // namespace launcherctl

@@ -74,8 +74,8 @@ int RunVerify(const Args& args) {
     const trust::PublicKey key = LoadPublicKey(args.RequireOption("pub"));
     const std::string signature_path = args.Option("signature").value_or(path + ".minisig");
     const trust::PublicKey keys[] = {key};
-    const auto result = trust::VerifySignature(launcher::ToBytes(ReadFile(path)),
-                                               ReadFile(signature_path), keys);
+    const auto result =
+        trust::VerifySignature(launcher::ToBytes(ReadFile(path)), ReadFile(signature_path), keys);
     if (result.verdict != trust::Verdict::kValid) {
         std::cerr << "launcherctl verify: " << path << ": " << trust::VerdictText(result.verdict)
                   << '\n';
@@ -86,21 +86,47 @@ int RunVerify(const Args& args) {
     return 0;
 }
 
-const bool registered =
+const OptionHelp kPasswordFile{"--password-file FILE",
+                               "read the key's password from FILE instead of the terminal"};
+const OptionHelp kSigningKey{"--key NAME.key", "the secret key (see 'key generate')"};
+
+// One statement each: chained with &&, GCC warns about the temporaries of the commands
+// it would skip.
+const bool registered = [] {
     RegisterCommand({"key generate",
-                     "-o NAME [--unencrypted | --password-file FILE]   (writes NAME.key, "
-                     "NAME.pub)",
-                     RunGenerate}) &&
+                     "-o NAME [--unencrypted | --password-file FILE]",
+                     "Makes a release signing key pair: NAME.key (secret, keep it off the "
+                     "servers) and NAME.pub (packed into the launcher with 'pack --release-key').",
+                     {{"-o NAME", "the key files' name, without .key or .pub"},
+                      {"--unencrypted", "store the secret key without a password"},
+                      {"--password-file FILE", "take the new key's password from FILE"}},
+                     RunGenerate});
     RegisterCommand({"sign",
-                     "FILE... --key NAME.key [--password-file FILE] [--legacy] "
-                     "[--comment TEXT]   (writes FILE.minisig)",
-                     RunSign}) &&
+                     "FILE... --key NAME.key [--password-file FILE] [--legacy] [--comment TEXT]",
+                     "Signs files; writes FILE.minisig beside each (minisign's format).",
+                     {{"FILE...", "the files to sign"},
+                      kSigningKey,
+                      kPasswordFile,
+                      {"--legacy", "sign the whole file instead of its BLAKE2b digest"},
+                      {"--comment TEXT", "the signed (trusted) comment"}},
+                     RunSign});
     RegisterCommand({"catalogue sign",
-                     "DOCUMENT... --key NAME.key [--password-file FILE]   (the mod information "
-                     "and server lists; writes DOCUMENT.minisig beside each)",
-                     RunCatalogueSign}) &&
-    RegisterCommand(
-        {"verify", "FILE --pub NAME.pub|RW... [--signature FILE.minisig]", RunVerify});
+                     "DOCUMENT... --key NAME.key [--password-file FILE]",
+                     "Signs the mod information and server lists as published; writes "
+                     "DOCUMENT.minisig beside each.",
+                     {{"DOCUMENT...", "the documents, exactly as the catalogue server serves them"},
+                      kSigningKey,
+                      kPasswordFile},
+                     RunCatalogueSign});
+    RegisterCommand({"verify",
+                     "FILE --pub NAME.pub|RW... [--signature FILE.minisig]",
+                     "Checks a file's signature; prints the key ID and the trusted comment.",
+                     {{"FILE", "the signed file"},
+                      {"--pub NAME.pub|RW...", "the public key: a .pub file or its key text"},
+                      {"--signature FILE.minisig", "the signature (default: FILE.minisig)"}},
+                     RunVerify});
+    return true;
+}();
 
 }  // namespace
 }  // namespace launcherctl

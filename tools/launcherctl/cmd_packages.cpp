@@ -57,8 +57,9 @@ int RunPublish(const Args& args) {
         throw UsageError(folder.string() + " is not a folder");
     const std::string version = args.RequireOption("version");
     if (!IsComparableVersion(version))
-        throw UsageError("--version takes digits and dots only (1.2.9): the launcher compares "
-                         "versions part by part as numbers");
+        throw UsageError(
+            "--version takes digits and dots only (1.2.9): the launcher compares "
+            "versions part by part as numbers");
     const std::string digest = args.Option("digest").value_or("sha256");
     if (digest != "sha256" && digest != "md5")
         throw UsageError("--digest takes sha256 or md5");
@@ -80,9 +81,10 @@ int RunPublish(const Args& args) {
     }
     CheckReport report;
     if (!fs::exists(patch))
-        report.Warn(patch.string(), "is missing: every fresh install fetches it and shows "
-                                    "\"更新失败：mod_tarn_patch.zip\" in red; --empty-patch "
-                                    "publishes an empty one");
+        report.Warn(patch.string(),
+                    "is missing: every fresh install fetches it and shows "
+                    "\"更新失败：mod_tarn_patch.zip\" in red; --empty-patch "
+                    "publishes an empty one");
     if (args.Flag("strict") && report.Finish(true) != 0)
         return 1;  // nothing published
     const std::string document = update::VersionDocument(
@@ -97,8 +99,16 @@ int RunPublish(const Args& args) {
 const bool registered = RegisterCommand(
     {"packages publish",
      "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--strict] [--key NAME.key "
-     "[--password-file FILE]]   (writes DIR/mod_tarn_version.txt for the packages in DIR, "
-     "signed with --key)",
+     "[--password-file FILE]]",
+     "Checks the update packages in DIR and writes DIR/mod_tarn_version.txt, the version "
+     "document launchers read, with each package's size and digest.",
+     {{"DIR", "the folder holding mod_tarn_full.zip and mod_tarn_patch.zip"},
+      {"--version VERSION", "the packages' version: digits and dots, e.g. 1.0.12"},
+      {"--digest sha256|md5", "the digest to publish (default sha256; a release key needs it)"},
+      {"--empty-patch", "publish an empty patch package when DIR has none"},
+      {"--strict", "warnings count as errors (exit 1)"},
+      {"--key NAME.key", "sign the version document with this secret key"},
+      {"--password-file FILE", "read the key's password from FILE instead of the terminal"}},
      RunPublish});
 
 }  // namespace

@@ -45,7 +45,11 @@ int Decode(const Args& args) {
 }
 
 const bool registered = RegisterCommand(
-    {"params decode", "TEXT  (the game client's argument; prints the record as JSON)", Decode});
+    {"params decode",
+     "TEXT",
+     "Prints the game parameter record the launcher passes to the game client, as JSON.",
+     {{"TEXT", "the game client's enciphered argument"}},
+     Decode});
 
 }  // namespace
 

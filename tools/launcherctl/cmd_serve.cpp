@@ -57,8 +57,19 @@ const bool registered = RegisterCommand(
      "[--http 127.0.0.1:PORT --root DIR [--throttle BYTES_PER_S] [--cut-after BYTES]]\n"
      "        [--gate 127.0.0.1:PORT [--after-handshake FILE]\n"
      "        [--split-token N] [--corrupt-token]]\n"
-     "        [--account 127.0.0.1:PORT [--accounts FILE.json]]   (PORT 0: a free port; stops "
-     "on SIGINT/SIGTERM)",
+     "        [--account 127.0.0.1:PORT [--accounts FILE.json]]",
+     "Runs local peer servers for tests and demonstrations until SIGINT or SIGTERM; prints "
+     "each one's address. PORT 0 takes a free port.",
+     {{"--http 127.0.0.1:PORT", "serve the catalogue and packages over HTTP"},
+      {"--root DIR", "the folder the HTTP server serves"},
+      {"--throttle BYTES_PER_S", "send each answer at most this fast"},
+      {"--cut-after BYTES", "close the first connection to each file after this many bytes"},
+      {"--gate 127.0.0.1:PORT", "run a login gate that sends and checks the token challenge"},
+      {"--after-handshake FILE", "payloads (one a line) the gate sends after a good answer"},
+      {"--split-token N", "send the token frame in N pieces, with pauses"},
+      {"--corrupt-token", "send a token the launcher must refuse"},
+      {"--account 127.0.0.1:PORT", "run the HTTP account service"},
+      {"--accounts FILE.json", "the account service's accounts, kept in this file"}},
      RunServe});
 
 }  // namespace

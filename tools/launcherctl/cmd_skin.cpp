@@ -36,8 +36,8 @@ bool IsTextForm(const std::string& data) {
     if (start == std::string::npos)
         return false;
     std::string word;
-    for (std::size_t i = start; i < data.size() && std::isalpha(static_cast<unsigned char>(data[i]));
-         ++i)
+    for (std::size_t i = start;
+         i < data.size() && std::isalpha(static_cast<unsigned char>(data[i])); ++i)
         word += static_cast<char>(std::tolower(static_cast<unsigned char>(data[i])));
     return word == "object" || word == "inherited" || word == "inline";
 }
@@ -99,18 +99,38 @@ int Check(const Args& args) {
     return report.Finish(args.Flag("strict"));
 }
 
-const bool registered =
+const OptionHelp kStrictFindings{"--strict", "any finding is an error (exit 1)"};
+
+// One statement each: chained with &&, GCC warns about the temporaries of the commands
+// it would skip.
+const bool registered = [] {
     RegisterCommand({"skin compile",
-                     "FORM.txt [--assets DIR] -o SKIN.bin [--strict]  (@file:NAME and "
-                     "@picture:NAME take pictures from DIR; checks the skin first)",
-                     Compile}) &&
+                     "FORM.txt [--assets DIR] -o SKIN.bin [--strict]",
+                     "Checks a skin's text form, then compiles it to the skin block 'pack --skin' "
+                     "takes.",
+                     {{"FORM.txt", "the skin's text form (UTF-8, or the profile's code page)"},
+                      {"--assets DIR", "where @file:NAME and @picture:NAME take pictures from"},
+                      {"-o SKIN.bin", "the compiled skin to write"},
+                      kStrictFindings},
+                     Compile});
     RegisterCommand({"skin decompile",
-                     "FILE [-o FORM.txt] [--assets DIR]  (FILE: a skin or a packed launcher)",
-                     Decompile}) &&
+                     "FILE [-o FORM.txt] [--assets DIR]",
+                     "Writes a compiled skin as its text form.",
+                     {{"FILE", "a compiled skin or a packed launcher"},
+                      {"-o FORM.txt", "the text form to write (default: standard output)"},
+                      {"--assets DIR", "write pictures to DIR as files the text form names"}},
+                     Decompile});
     RegisterCommand({"skin check",
-                     "FILE [--assets DIR] [--strict]  (FILE: a skin's text form, a compiled skin "
-                     "or a packed launcher; --strict fails on any finding)",
+                     "FILE [--assets DIR] [--strict]",
+                     "Reports what in a skin the launcher would not show as meant: unknown "
+                     "classes, properties and values, missing pictures, controls outside the "
+                     "window or sharing a name, and missing controls players need.",
+                     {{"FILE", "a skin's text form, a compiled skin or a packed launcher"},
+                      {"--assets DIR", "the pictures a text form names with @file: or @picture:"},
+                      kStrictFindings},
                      Check});
+    return true;
+}();
 
 }  // namespace
 

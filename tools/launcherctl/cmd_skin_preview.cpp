@@ -54,7 +54,10 @@ int Preview(const Args& args) {
 
 const bool registered = RegisterCommand(
     {"skin preview",
-     "FILE -o PICTURE.png  (a skin file or packed launcher, drawn as players see it)", Preview});
+     "FILE -o PICTURE.png",
+     "Draws a skin's window as players see it, without a display.",
+     {{"FILE", "a compiled skin or a packed launcher"}, {"-o PICTURE.png", "the picture to write"}},
+     Preview});
 
 }  // namespace
 

@@ -45,9 +45,17 @@ class Args {
     mutable std::optional<launcher::profile::Profile> loaded_;
 };
 
+// One argument or option of a command, as its usage writes it, and what it means.
+struct OptionHelp {
+    std::string spelling;  // "--skin SKIN.bin", "-o OUT", "FILE"
+    std::string meaning;
+};
+
 struct Command {
-    std::string name;   // one or two words: "pack", "cipher encrypt-string"
-    std::string usage;  // the arguments, for the help text
+    std::string name;                 // one or two words: "pack", "cipher encrypt-string"
+    std::string usage;                // the arguments, for the help text
+    std::string summary;              // what the command does, in a sentence or two
+    std::vector<OptionHelp> options;  // every argument and option of the usage
     std::function<int(const Args&)> run;
 };
 

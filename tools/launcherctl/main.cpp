@@ -13,12 +13,49 @@ void PrintUsage(std::ostream& out, const launcherctl::Command& command) {
     out << "usage: launcherctl " << command.name << ' ' << command.usage << '\n';
 }
 
-void PrintHelp(std::ostream& out) {
+// One option a line: its spelling, then its meaning in a column, or on the next line when the
+// spelling is too long for the column.
+void PrintOption(std::ostream& out, const launcherctl::OptionHelp& option) {
+    constexpr std::size_t kColumn = 26;
+    out << "  " << option.spelling;
+    if (option.spelling.size() + 2 < kColumn)
+        out << std::string(kColumn - option.spelling.size(), ' ');
+    else
+        out << '\n' << std::string(kColumn + 2, ' ');
+    out << option.meaning << '\n';
+}
+
+// The usage, what the command does, and each of its arguments and options.
+void PrintFullUsage(std::ostream& out, const launcherctl::Command& command) {
+    PrintUsage(out, command);
+    out << '\n' << command.summary << "\n\n";
+    for (const launcherctl::OptionHelp& option : command.options)
+        PrintOption(out, option);
+    PrintOption(out, {"--profile FILE", "the operator profile (default: the one built in)"});
+    PrintOption(out, {"-h, --help", "show this help"});
+}
+
+void PrintSynopsis(std::ostream& out) {
     out << "usage: launcherctl COMMAND [ARGS] [--profile FILE]\n"
-           "       launcherctl help COMMAND | COMMAND --help | --version\n\ncommands:\n";
+           "       launcherctl help COMMAND | COMMAND --help | help --all | --version\n";
+}
+
+void PrintHelp(std::ostream& out) {
+    PrintSynopsis(out);
+    out << "\ncommands:\n";
     for (const auto& [name, command] : launcherctl::Commands()) {
         out << "  " << name << ' ' << command.usage << '\n';
     }
+}
+
+// Every command in full, for the manual page.
+int PrintAllHelp() {
+    PrintSynopsis(std::cout);
+    for (const auto& [name, command] : launcherctl::Commands()) {
+        std::cout << '\n';
+        PrintFullUsage(std::cout, command);
+    }
+    return 0;
 }
 
 // Longest registered name made of the first one or two words.
@@ -40,7 +77,7 @@ const launcherctl::Command* Find(int argc, char** argv, int& used) {
 int PrintCommandHelp(int argc, char** argv) {
     int used = 0;
     if (const launcherctl::Command* command = Find(argc, argv, used)) {
-        PrintUsage(std::cout, *command);
+        PrintFullUsage(std::cout, *command);
         return 0;
     }
     bool found = false;
@@ -59,7 +96,7 @@ int Run(const launcherctl::Command& command, const launcherctl::Args& args) {
     try {
         args.RequireKnownOptions(launcherctl::KnownOptions(command));
         if (args.Flag("help")) {
-            PrintUsage(std::cout, command);
+            PrintFullUsage(std::cout, command);
             return 0;
         }
         return command.run(args);
@@ -82,6 +119,8 @@ int main(int argc, char** argv) {
         std::cout << "launcherctl " << LAUNCHER_VERSION << '\n';
         return 0;
     }
+    if (first == "help" && argc == 3 && argv[2] == std::string("--all"))
+        return PrintAllHelp();
     if ((first == "help" || first == "--help") && argc > 2)
         return PrintCommandHelp(argc - 1, argv + 1);
     if (argc < 2 || first == "--help" || first == "help") {

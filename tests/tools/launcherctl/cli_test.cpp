@@ -90,7 +90,7 @@ TEST_F(LauncherctlCli, HelpShowsOneCommandsUsageAndVersionTheVersion) {
         int status;
         std::vector<std::string> shown;  // on standard output, or on standard error for status 2
     } cases[] = {
-        {"help pack", 0, {"usage: launcherctl pack --launcher BIN"}},
+        {"help pack", 0, {"usage: launcherctl pack --launcher BIN", "\n  --no-skin  "}},
         {"pack --help", 0, {"usage: launcherctl pack --launcher BIN"}},
         {"pack -h", 0, {"usage: launcherctl pack --launcher BIN"}},
         {"skin -h", 0, {"launcherctl skin compile", "launcherctl skin decompile"}},
@@ -111,6 +111,28 @@ TEST_F(LauncherctlCli, HelpShowsOneCommandsUsageAndVersionTheVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("launcherctl \\d+\\.\\d+\\.\\d+\n")))
         << version.out;
+}
+
+// Every option a usage names is explained in that command's help, so the manual page made
+// from `help --all` describes each one.
+TEST_F(LauncherctlCli, EachCommandsHelpDescribesEachOption) {
+    const ToolRun all = Launcherctl("help --all");
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::regex option_word(R"((?:^|[\s\[|])(--[a-z0-9-]+|-o)(?=[\s\]|]|$))");
+    std::size_t commands = 0;
+    for (std::size_t at = all.out.find("\nusage: launcherctl "); at != std::string::npos;) {
+        const std::size_t next = all.out.find("\nusage: launcherctl ", at + 1);
+        const std::string block = all.out.substr(at + 1, next - at - 1);
+        at = next;
+        ++commands;
+        const std::string usage = block.substr(0, block.find("\n\n"));
+        for (std::sregex_iterator it(usage.begin(), usage.end(), option_word), end; it != end;
+             ++it) {
+            const std::string line = "\n  " + (*it)[1].str() + ' ';
+            EXPECT_TRUE(Has(block, line)) << (*it)[1] << " not described in:\n" << block;
+        }
+    }
+    EXPECT_GT(commands, 20u) << all.out;
 }
 
 TEST_F(LauncherctlCli, FileErrorsGiveTheSystemsReason) {
