@@ -70,7 +70,15 @@ Bytes DeflateZlib(ByteView plain) {
 
 // The deciphered bytes go before the stream is parsed: a skin is megabytes.
 ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
-    Bytes stream = InflateZlib(config::DecryptStream(block, password), kMaxInflatedSkin);
+    const Bytes stream = InflateZlib(config::DecryptStream(block, password), kMaxInflatedSkin);
+    return ReadComponentStream(stream);
+}
+
+ReadResult ReadSkinBlock(Bytes&& block, std::string_view password) {
+    Bytes compressed = config::DecryptStream(block, password);
+    Bytes().swap(block);
+    const Bytes stream = InflateZlib(compressed, kMaxInflatedSkin);
+    Bytes().swap(compressed);
     return ReadComponentStream(stream);
 }
 
