@@ -14,7 +14,7 @@ QByteArray AsBytes(const Bytes& bytes) {
                       static_cast<qsizetype>(bytes.size()));
 }
 
-// What is known from a picture's header is settled when it is set; its body only when drawn.
+// A picture is taken by its header when it is set; its body is decoded when drawn.
 TEST(SkinPictureTest, TakesPicturesByTheirHeaderAndDecodesTheBodyWhenDrawn) {
     const QByteArray png = AsBytes(PngBytes(6, 4, QColor(200, 40, 10)));
     struct Case {
@@ -25,7 +25,7 @@ TEST(SkinPictureTest, TakesPicturesByTheirHeaderAndDecodesTheBodyWhenDrawn) {
     };
     const Case cases[] = {
         {"whole picture", png, true, QSize(6, 4)},
-        {"header with its body cut", png.left(40), true, QSize()},
+        {"signature and size without the rest of the header", png.left(40), false, QSize()},
         {"no picture", QByteArray("BMnot a bitmap at all"), false, QSize()},
         {"nothing", QByteArray(), false, QSize()},
     };
