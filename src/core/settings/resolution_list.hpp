@@ -1,7 +1,7 @@
 #pragma once
-// The launcher window's fixed resolution list and the two rules that move a choice between the
-// list and the settings values. The window owns the combo boxes; these functions decide what
-// they show.
+// The launcher's one resolution list and its one current choice. The window's resolution boxes
+// and the game settings dialog show the same list and the same choice; env.json carries the
+// choice's text and the game's parameter record its width and height.
 
 #include <array>
 #include <string_view>
@@ -14,13 +14,22 @@ inline constexpr std::array<std::string_view, 10> kResolutionList = {
     "1920x1080", "1600x1024", "1600x900", "1440x900", "1366x768",
     "1280x800",  "1280x768",  "1152x864", "1024x768", "800x600"};
 
-// The settings side of `LoadResolutionList`: an index outside the list becomes the default; when
-// the window has a resolution combo box, `g_sResolution` becomes the selected entry's text.
-// Returns the index the combo boxes select after being filled with `kResolutionList`.
-int LoadResolutionList(SettingsValues& values, bool window_has_combo_box);
+// The position of `text` in the list; -1 when it is not one of its entries.
+int ResolutionIndexOf(std::string_view text);
 
-// A selection of entry `item_index` (negative: none) with text `item_text` in the resolution
-// combo box. Nothing is written to the file here.
-void ResolutionComboboxChange(SettingsValues& values, int item_index, std::string_view item_text);
+// `index` when it lies inside the list, else the default index.
+int ValidResolutionIndex(int index);
+
+// Makes entry `index` the current choice: its index (stored as "Resolution"), `g_sResolution`
+// and the game's screen width and height. An index outside the list chooses the default.
+void ChooseResolution(SettingsValues& values, int index);
+
+// The settings side of `LoadResolutionList`: the stored index becomes the current choice (the
+// default when it lies outside the list). Returns the index the boxes select.
+int LoadResolutionList(SettingsValues& values);
+
+// A selection of the entry `item_text` in a resolution box; a text that is not an entry of the
+// list (no selection, say) changes nothing.
+void ResolutionComboboxChange(SettingsValues& values, std::string_view item_text);
 
 }  // namespace launcher::settings

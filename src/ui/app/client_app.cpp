@@ -106,10 +106,8 @@ void TuClientApp::SetMainForm(TMainForm* form) {
     if (edit_pw_)
         connect(edit_pw_, &QLineEdit::returnPressed, this, &TuClientApp::PressStartButton);
     for (auto* combo : form->findChildren<TuResolutionCombobox*>()) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
-            settings::ResolutionComboboxChange(settings_, index,
-                                               combo->currentText().toStdString());
-        });
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [this, combo](int) { ResolutionChosen(combo->currentText()); });
     }
     for (auto* combo : form->findChildren<TuServerCombobox*>()) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int index) {
@@ -274,24 +272,43 @@ void TuClientApp::SaveSettings() {
     settings::SaveSettings(settings_, environment_.profile->AnsiCodepage(), settings_access_);
 }
 
-void TuClientApp::LoadResolutionList() {
+// Exactly the resolution box class: a derived class keeps its own list.
+QList<TuResolutionCombobox*> TuClientApp::ResolutionBoxes() const {
     QList<TuResolutionCombobox*> boxes;
     if (main_form_) {
         for (auto* box : main_form_->findChildren<TuResolutionCombobox*>()) {
-            // Exactly the resolution box class: a derived class keeps its own list.
             if (box->metaObject() == &TuResolutionCombobox::staticMetaObject)
                 boxes.append(box);
         }
     }
-    const int index = settings::LoadResolutionList(settings_, !boxes.isEmpty());
-    for (auto* box : boxes) {
+    return boxes;
+}
+
+void TuClientApp::LoadResolutionList() {
+    for (auto* box : ResolutionBoxes()) {
         const QSignalBlocker block(box);
         box->clear();
         for (std::string_view entry : settings::kResolutionList) {
             box->addItem(QString::fromUtf8(entry.data(), static_cast<int>(entry.size())));
         }
+    }
+    ShowResolutionChoice();
+}
+
+void TuClientApp::ShowResolutionChoice() {
+    const int index = settings::LoadResolutionList(settings_);
+    for (auto* box : ResolutionBoxes()) {
+        const QSignalBlocker block(box);
         box->setCurrentIndex(index);
     }
+}
+
+// Stored at once: the settings file is read again when the server list arrives, and a choice
+// made before that must not fall back to the stored one.
+void TuClientApp::ResolutionChosen(const QString& text) {
+    settings::ResolutionComboboxChange(settings_, text.toStdString());
+    SaveSettings();
+    ShowResolutionChoice();
 }
 
 void TuClientApp::CloseLauncher() {
@@ -322,6 +339,7 @@ void TuClientApp::ShowGameSetting() {
     if (setting_dialog_->exec() == QDialog::Accepted) {
         setting_dialog_->TakeChoices(settings_);
         SaveSettings();
+        ShowResolutionChoice();
     }
     ReturnFocusTo(main_form_);
 }

@@ -87,6 +87,7 @@ public:
     bool CheckServerInfo();
     void LoadSettings();
     void SaveSettings();
+    // Fills the window's resolution boxes with the one list and shows the current choice.
     void LoadResolutionList();
     void SetLoginButtonsEnabled(bool enabled) override;
 
@@ -147,6 +148,10 @@ signals:
     void ApplyServerList(const QString& text);
     void ServerListFailure(const QString& cause);
     void ApplyDisplayDefaults();
+    QList<TuResolutionCombobox*> ResolutionBoxes() const;
+    // Applies the stored resolution index and shows it in every resolution box.
+    void ShowResolutionChoice();
+    void ResolutionChosen(const QString& text);
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
     void CreateAccountDialogs(TMainForm& form);

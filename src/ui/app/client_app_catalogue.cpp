@@ -6,6 +6,7 @@
 #include "core/app/server_grouping.hpp"
 #include "core/catalogue/json_fields.hpp"
 #include "core/catalogue/modinfo.hpp"
+#include "core/settings/resolution_list.hpp"
 #include "core/text/encoding.hpp"
 #include "platform/http/http.hpp"
 #include "ui/app/blocking_call.hpp"
@@ -180,6 +181,7 @@ void TuClientApp::ApplyServerList(const QString& text) {
     }
     ApplyDisplayDefaults();
     LoadSettings();
+    ShowResolutionChoice();
     FillServerTree();
     Print(TMessageType::mtNormal, "服务器列表信息获取完毕");
 }
@@ -197,10 +199,11 @@ void TuClientApp::ApplyDisplayDefaults() {
     settings_.do_3d = info.Do3D;
     if (info.ClassicsUI)
         settings_.new_interface = 0;
+    // The catalogue's display size is the resolution until the player has stored a choice.
     if (info.DisplaySize == catalogue::TDisplaySize::ds1024) {
-        settings_.screen_width = 1024, settings_.screen_height = 768;
+        settings_.resolution_index = settings::ResolutionIndexOf("1024x768");
     } else if (info.DisplaySize == catalogue::TDisplaySize::ds800) {
-        settings_.screen_width = 800, settings_.screen_height = 600;
+        settings_.resolution_index = settings::ResolutionIndexOf("800x600");
     }
 }
 

@@ -4,10 +4,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+
+#include "core/settings/resolution_list.hpp"
 
 namespace launcher::ui {
 
@@ -17,11 +17,10 @@ namespace {
 constexpr int kMinimumWidth = 280;
 }  // namespace
 
-TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidget* parent)
+TFrmSetting::TFrmSetting(QWidget* parent)
     // A tool window of fixed size with a close button only: nothing to maximise.
     : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      size_list_(settings::DisplayModeList(modes)) {
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName("FrmSetting");
     setWindowTitle("游戏设置");
     chkMainI_ = new QCheckBox("经典界面", this);
@@ -35,7 +34,8 @@ TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidge
     label->setObjectName("LabelDisplaySize");
     cbbScreenSize_ = new QComboBox(this);
     cbbScreenSize_->setObjectName("cbbScreenSize");
-    for (const std::string& size : size_list_) cbbScreenSize_->addItem(QString::fromStdString(size));
+    for (std::string_view size : settings::kResolutionList)
+        cbbScreenSize_->addItem(QString::fromUtf8(size.data(), static_cast<qsizetype>(size.size())));
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("确定", QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -58,7 +58,7 @@ TFrmSetting::TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidge
 
 void TFrmSetting::LoadConfig(const settings::SettingsValues& values) {
     settings::GameSettingChoices choices;
-    settings::LoadConfig(values, size_list_, choices);
+    settings::LoadConfig(values, choices);
     chkWindow_->setChecked(choices.window_checked);
     chkVBlank_->setChecked(choices.vblank_checked);
     chk3D_->setChecked(choices.do_3d_checked);
@@ -72,16 +72,7 @@ void TFrmSetting::TakeChoices(settings::SettingsValues& values) const {
     choices.vblank_checked = chkVBlank_->isChecked();
     choices.do_3d_checked = chk3D_->isChecked();
     choices.size_index = cbbScreenSize_->currentIndex();
-    settings::ApplySettingChoices(choices, cbbScreenSize_->currentText().toStdString(), values);
-}
-
-std::vector<settings::DisplayMode> CurrentDisplayModes(const platform::DisplayModeSource& source) {
-    settings::DisplayMode screen_size;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = screen->size() * screen->devicePixelRatio();
-        screen_size = {size.width(), size.height()};
-    }
-    return settings::ModesOrStandardSizes(source.Modes(), screen_size);
+    settings::ApplySettingChoices(choices, values);
 }
 
 }  // namespace launcher::ui

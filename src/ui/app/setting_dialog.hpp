@@ -1,13 +1,11 @@
 #pragma once
 // The game settings dialog: interface, window mode, vertical sync, 3D and the game's screen
-// size. Created once and shown again; its rules live in core/settings/game_setting_rules.
+// size, chosen from the launcher's resolution list. Created once and shown again; its rules
+// live in core/settings/game_setting_rules.
 
 #include <QDialog>
-#include <string>
-#include <vector>
 
 #include "core/settings/game_setting_rules.hpp"
-#include "platform/display/display_modes.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -17,8 +15,7 @@ namespace launcher::ui {
 class TFrmSetting : public QDialog {
     Q_OBJECT
 public:
-    // `modes`: the display's modes in enumeration order.
-    TFrmSetting(const std::vector<settings::DisplayMode>& modes, QWidget* parent = nullptr);
+    explicit TFrmSetting(QWidget* parent = nullptr);
 
     // Puts the current values into the controls (before each showing).
     void LoadConfig(const settings::SettingsValues& values);
@@ -26,16 +23,11 @@ public:
     void TakeChoices(settings::SettingsValues& values) const;
 
 private:
-    std::vector<std::string> size_list_;
     QCheckBox* chkMainI_;
     QCheckBox* chkWindow_;
     QCheckBox* chkVBlank_;
     QCheckBox* chk3D_;
     QComboBox* cbbScreenSize_;
 };
-
-// The display's modes from `source`; without any, the standard window sizes that fit on the
-// primary screen.
-std::vector<settings::DisplayMode> CurrentDisplayModes(const platform::DisplayModeSource& source);
 
 }  // namespace launcher::ui

@@ -15,7 +15,6 @@
 #include "core/app/controller_rules.hpp"
 #include "core/config/appended_config.hpp"
 #include "platform/archive/archive.hpp"
-#include "platform/display/display_modes.hpp"
 #include "platform/instance/instance_lock.hpp"
 #include "platform/store/user_temp.hpp"
 #include "ui/app/backdrop_window.hpp"
@@ -201,7 +200,7 @@ int RunLauncher(int argc, char** argv) {
         controller->Print(TMessageType::mtError, "登陆器皮肤无法读取，已使用默认界面");
 
     trace.StartTiming("controller opened");
-    TFrmSetting setting_dialog(CurrentDisplayModes(platform::XRandRModeSource()), &form);
+    TFrmSetting setting_dialog(&form);
     controller->SetSettingDialog(&setting_dialog);
     backdrop.SetFrontDialogs({&setting_dialog});
 

@@ -124,7 +124,7 @@ TEST_F(SettingsFile, OutOfRangeResolutionIsStoredAsTheDefault) {
     for (const char* stored : {"10", "-1"}) {
         Put(std::string("[Client]\nResolution=") + stored + "\n");
         SettingsValues values = Load();
-        EXPECT_EQ(LoadResolutionList(values, true), 8) << stored;
+        EXPECT_EQ(LoadResolutionList(values), 8) << stored;
         EXPECT_EQ(values.g_sResolution, "1024x768");
         ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
         EXPECT_EQ(Load().resolution_index, 8) << stored;
@@ -133,7 +133,7 @@ TEST_F(SettingsFile, OutOfRangeResolutionIsStoredAsTheDefault) {
 
 TEST_F(SettingsFile, ChangedResolutionAndChineseAccountRoundTrip) {
     SettingsValues values = Load();  // no file yet: the first save creates it
-    ResolutionComboboxChange(values, 4, kResolutionList[4]);
+    ResolutionComboboxChange(values, kResolutionList[4]);
     values.account = "玩家一号";
     values.CurServerID = 7;
     ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
@@ -158,13 +158,41 @@ TEST_F(SettingsFile, SaveWithoutPathOrIntoAMissingFolderFails) {
     EXPECT_FALSE(SaveSettings(values, kCodepage, files_));
 }
 
-TEST(ResolutionList, LoadWithoutComboBoxKeepsTheText) {
+// One choice gives the text for env.json and the size for the game's parameter record.
+TEST(ResolutionList, TheChoiceSetsTextAndSizeTogether) {
+    const struct {
+        int stored, chosen;
+        const char* text;
+        std::int32_t width, height;
+    } cases[] = {
+        {0, 0, "1920x1080", 1920, 1080},
+        {4, 4, "1366x768", 1366, 768},
+        {9, 9, "800x600", 800, 600},
+        {10, 8, "1024x768", 1024, 768},  // outside the list: the default
+        {-1, 8, "1024x768", 1024, 768},
+    };
+    for (const auto& c : cases) {
+        SettingsValues values;
+        values.screen_width = 1, values.screen_height = 1;
+        values.resolution_index = c.stored;
+        EXPECT_EQ(LoadResolutionList(values), c.chosen);
+        EXPECT_EQ(values.resolution_index, c.chosen);
+        EXPECT_EQ(values.g_sResolution, c.text) << c.stored;
+        EXPECT_EQ(values.screen_width, c.width) << c.stored;
+        EXPECT_EQ(values.screen_height, c.height) << c.stored;
+    }
+}
+
+TEST(ResolutionList, ABoxSelectionOutsideTheListChangesNothing) {
     SettingsValues values;
-    values.resolution_index = 42;
-    EXPECT_EQ(LoadResolutionList(values, false), 8);
-    EXPECT_EQ(values.g_sResolution, "");
-    ResolutionComboboxChange(values, -1, "");
-    EXPECT_EQ(values.resolution_index, 8);
+    ResolutionComboboxChange(values, "1280x800");
+    EXPECT_EQ(values.resolution_index, 5);
+    EXPECT_EQ(values.screen_width, 1280);
+    for (const char* text : {"", "1280x720", "1024x768 "}) {
+        ResolutionComboboxChange(values, text);
+        EXPECT_EQ(values.resolution_index, 5) << text;
+        EXPECT_EQ(values.g_sResolution, "1280x800") << text;
+    }
 }
 
 }  // namespace

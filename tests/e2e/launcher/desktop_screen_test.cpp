@@ -2,7 +2,12 @@
 // compositor, where see-through pixels show black. What it shows there must be what
 // `launcherctl skin preview` draws.
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "launcher_fixture.hpp"
 
@@ -63,6 +68,20 @@ class DesktopScreen : public LauncherEndToEnd {
                         {"skin", "compile", DEMO_SKIN_FORM, "--assets", assets, "-o", skin});
         EXPECT_EQ(compile.WaitForExit(60000), 0) << compile.StandardError().toStdString();
         return skin;
+    }
+
+    // What `program` prints, one line each, once it has ended.
+    QStringList Output(const QString& program, const QStringList& arguments) {
+        Program run(program, arguments, Environment());
+        run.WaitForExit(60000);
+        return run.Lines();
+    }
+
+    // Moves the pointer to `at` on the screen and clicks there.
+    void Click(const QPoint& at) {
+        ASSERT_EQ(Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                  "click", "1"}),
+                  0);
     }
 
     std::unique_ptr<Program> xvfb_;
@@ -130,6 +149,80 @@ TEST_F(DesktopScreen, TheDemoLauncherShowsWhatThePreviewDraws) {
     }
     run.Terminate();
     EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+// Where the launcher's trace puts the skin control `name` on the screen: its centre, or the
+// point `from_bottom` pixels above its bottom edge.
+QPoint ControlPoint(Program& run, const QString& name, int from_bottom = -1) {
+    const QRegularExpressionMatch window =
+        QRegularExpression("window: (-?\\d+),(-?\\d+) ").match(run.WaitForLine("window: "));
+    const QRegularExpressionMatch control =
+        QRegularExpression(" " + name + " (-?\\d+),(-?\\d+) (\\d+)x(\\d+) ")
+            .match(run.WaitForLine(" " + name + " "));
+    if (!window.hasMatch() || !control.hasMatch())
+        return {};
+    const QRect rect(window.captured(1).toInt() + control.captured(1).toInt(),
+                     window.captured(2).toInt() + control.captured(2).toInt(),
+                     control.captured(3).toInt(), control.captured(4).toInt());
+    return from_bottom < 0 ? rect.center() : QPoint(rect.center().x(), rect.bottom() - from_bottom);
+}
+
+// The player's flow with a window manager: the launcher window has the keyboard focus at start,
+// and the server picked after the first connection (one behind the same gate) is the server the
+// game receives.
+TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
+    const GatePeers peers = ServeCatalogueWithGate();
+    ASSERT_GT(peers.gate_port, 0);
+    WriteText(root_ + "/srv2.json",
+              QString(R"({"custom":{},"serverGroup":[{"tag":1,"name":"测试区"}],"serverData":[)"
+                      R"({"tag":1,"srvid":"8","srvname":"一线天","srvip":"127.0.0.1","port":%1,"state":1},)"
+                      R"({"tag":1,"srvid":"7","srvname":"二线天","srvip":"127.0.0.1","port":%1,"state":1}]})")
+                  .arg(peers.gate_port)
+                  .toStdString());
+    const QString client = folder_.path() + "/GameClient3";
+    QDir().mkpath(client);
+    ASSERT_TRUE(QFile::copy(FAKE_GAME, client + "/Game.exe"));
+    const QString launcher = Pack("选区", peers.base + "/mod2.json", "", DemoSkin());
+    QProcessEnvironment environment = Environment();
+    environment.insert("FAKE_GAME_RECORD", folder_.path() + "/game.json");
+    Program run(launcher, {}, environment);
+    ASSERT_FALSE(run.WaitForLine("event: token answered", 30000).isEmpty())
+        << run.StandardError().toStdString();
+    QTest::qWait(1000);  // the window manager maps and focuses the window
+
+    const QStringList active = Output("xdotool", {"getactivewindow"});
+    ASSERT_FALSE(active.isEmpty());
+    const QString state = Output("xprop", {"-id", active[0], "_NET_WM_STATE"}).join(' ');
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "not the launcher window: "
+                                                              << state.toStdString();
+
+    // The tree lists both servers; the one connected first is selected, the other is picked with
+    // the arrow keys once the tree has the focus (a click below its rows selects nothing).
+    QStringList servers;
+    for (const QString& line : run.Lines()) {
+        if (line.startsWith("tree server: "))
+            servers << line.mid(13);
+    }
+    ASSERT_EQ(servers.size(), 2);
+    const bool first_selected = servers[0].endsWith(" (selected)");
+    const QString picked = servers[first_selected ? 1 : 0].section('-', 0, 0);
+    Click(ControlPoint(run, "ServerTree", 10));
+    ASSERT_EQ(Run("xdotool", {"key", first_selected ? "Down" : "Up"}), 0);
+    QTest::qWait(500);
+    Click(ControlPoint(run, "StartButton"));
+
+    EXPECT_EQ(run.WaitForExit(30000), 0);  // the launcher ends once the game runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder_.path() + "/game.json"); }));
+    QTest::qWait(100);
+    QFile record_file(folder_.path() + "/game.json");
+    ASSERT_TRUE(record_file.open(QIODevice::ReadOnly));
+    const QJsonObject record = QJsonDocument::fromJson(record_file.readAll()).object();
+    const QString argument = record["argv"].toArray().at(1).toString();
+    const QJsonObject params = QJsonDocument::fromJson(
+                                   Output(LAUNCHERCTL, {"params", "decode", argument}).join('\n').toUtf8())
+                                   .object();
+    EXPECT_EQ(params["ServerName"].toString().toStdString(), picked.toStdString());
+    EXPECT_EQ(params["ServerPort"].toInt(), peers.gate_port);
 }
 
 }  // namespace

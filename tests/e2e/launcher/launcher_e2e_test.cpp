@@ -70,6 +70,8 @@ TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
     QProcessEnvironment environment = LauncherEnvironment(folder_.path());
     environment.insert("LAUNCHER_AUTO_START", "1");
     environment.insert("FAKE_GAME_RECORD", folder_.path() + "/game.json");
+    // The resolution the player chose in an earlier run ("1366x768").
+    WriteText(folder_.path() + "/tmp/开始游戏.ini", "[Client]\r\nResolution=4\r\n");
 
     Program run(launcher, {}, environment);
     EXPECT_FALSE(run.WaitForLine("服务器状态良好").isEmpty()) << run.StandardError().toStdString();
@@ -95,6 +97,8 @@ TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
     EXPECT_EQ(params["ServerAddress"].toString(), "127.0.0.1");
     EXPECT_EQ(params["ServerPort"].toInt(), gate_port);
     EXPECT_EQ(params["ServerKey"].toString(), "");
+    EXPECT_EQ(params["ScreenWidth"].toInt(), 1366);
+    EXPECT_EQ(params["ScreenHeight"].toInt(), 768);
 
     // The launcher placed its copy in the client directory and its shortcut on the desktop.
     EXPECT_TRUE(QFileInfo::exists(client + "/MirLauncher.exe"));

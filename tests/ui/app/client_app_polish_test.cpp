@@ -1,9 +1,6 @@
-#include <QComboBox>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
@@ -22,16 +19,6 @@ class UrlRecorder : public QObject {
     std::vector<QUrl> opened;
   public slots:
     void Open(const QUrl& url) { opened.push_back(url); }
-};
-
-// A display that reports these modes.
-class FakeModes : public platform::DisplayModeSource {
-  public:
-    explicit FakeModes(std::vector<settings::DisplayMode> modes) : modes_(std::move(modes)) {}
-    std::vector<settings::DisplayMode> Modes() const override { return modes_; }
-
-  private:
-    std::vector<settings::DisplayMode> modes_;
 };
 
 TEST_F(ClientAppTest, OnlyWebAddressesAreHandedToTheDesktop) {
@@ -72,7 +59,7 @@ TEST_F(ClientAppTest, OnlyWebAddressesAreHandedToTheDesktop) {
 TEST_F(ClientAppTest, SettingDialogShowsCentredAndWideEnoughForItsCaption) {
     auto controller = MakeController(testing::DemoRecord("t13", "local"));
     form_.setGeometry(100, 80, 867, 461);
-    TFrmSetting dialog(CurrentDisplayModes(FakeModes({{1024, 768}})), &form_);
+    TFrmSetting dialog(&form_);
     controller->SetSettingDialog(&dialog);
     QRect shown;
     QTimer::singleShot(0, [&] {
@@ -110,23 +97,6 @@ TEST_F(ClientAppTest, EnterInThePasswordAndADoubleClickedServerPressStartWhenItI
     press_all();
     EXPECT_EQ(pressed.size(), 2);
     SetMessagePresenter({});
-}
-
-TEST(DisplayModes, ComeFromTheSourceElseTheStandardSizesThatFit) {
-    TFrmSetting listed(CurrentDisplayModes(FakeModes({{1280, 1024}, {640, 480}, {1280, 1024}})));
-    auto* sizes = listed.findChild<QComboBox*>("cbbScreenSize");
-    ASSERT_EQ(sizes->count(), 1);
-    EXPECT_EQ(sizes->itemText(0), "1280x1024");
-
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    TFrmSetting fallback(CurrentDisplayModes(FakeModes({})));
-    sizes = fallback.findChild<QComboBox*>("cbbScreenSize");
-    ASSERT_GT(sizes->count(), 0);
-    for (int i = 0; i < sizes->count(); ++i) {
-        const QStringList size = sizes->itemText(i).split('x');
-        EXPECT_LE(size[0].toInt(), screen.width()) << sizes->itemText(i).toStdString();
-        EXPECT_LE(size[1].toInt(), screen.height()) << sizes->itemText(i).toStdString();
-    }
 }
 
 TEST(QtTexts, StandardButtonsReadChinese) {

@@ -1,6 +1,9 @@
 #include "ui/app/client_app.hpp"
 
+#include <QTimer>
+
 #include "ui/app/client_app_fixture.hpp"
+#include "ui/app/setting_dialog.hpp"
 
 namespace launcher::ui {
 namespace {
@@ -146,6 +149,57 @@ TEST_F(ClientAppTest, ResolutionChoiceIsSavedWhenTheControllerEnds) {
     const std::string saved{std::istreambuf_iterator<char>(file), {}};
     EXPECT_NE(saved.find("[Client]\r\n"), std::string::npos);
     EXPECT_NE(saved.find("Resolution=1\r\n"), std::string::npos);
+}
+
+// The window's box and the settings dialog show one resolution: a choice in either shows in the
+// other, is what the game receives, outlives the server list's arrival and the next start.
+TEST_F(ClientAppTest, OneResolutionInTheBoxTheDialogTheGameAndTheNextStart) {
+    CatalogueServer server;
+    const auto record = testing::DemoRecord("t21", server.Url("/mod"));
+    auto* box = new TuResolutionCombobox(&form_);
+    TFrmSetting dialog(&form_);
+    auto* sizes = dialog.findChild<QComboBox*>("cbbScreenSize");
+    const auto show_dialog = [&](TuClientApp& controller, const QString& choose) {
+        QString shown;
+        controller.SetSettingDialog(&dialog);
+        QTimer::singleShot(0, [&] {
+            shown = sizes->currentText();
+            if (choose.isEmpty()) {
+                dialog.reject();
+            } else {
+                sizes->setCurrentText(choose);
+                dialog.accept();
+            }
+        });
+        controller.ShowGameSetting();
+        return shown;
+    };
+    const auto game_receives = [](const settings::SettingsValues& values) {
+        return QString("%1 %2x%3")
+            .arg(QString::fromStdString(values.g_sResolution))
+            .arg(values.screen_width)
+            .arg(values.screen_height);
+    };
+    {
+        auto controller = MakeController(record);
+        controller->LoadResolutionList();
+        EXPECT_EQ(show_dialog(*controller, "1366x768"), "1024x768");
+        EXPECT_EQ(box->currentText(), "1366x768");
+        EXPECT_EQ(game_receives(controller->Settings()), "1366x768 1366x768");
+
+        box->setCurrentText("1280x800");
+        EXPECT_EQ(show_dialog(*controller, ""), "1280x800");
+        // The settings file is read again with the server list: the choice stays.
+        ASSERT_TRUE(controller->CheckServerInfo());
+        ASSERT_TRUE(WaitForTree());
+        EXPECT_EQ(box->currentText(), "1280x800");
+        EXPECT_EQ(game_receives(controller->Settings()), "1280x800 1280x800");
+    }
+    auto next = MakeController(record);
+    next->LoadResolutionList();
+    EXPECT_EQ(box->currentText(), "1280x800");
+    EXPECT_EQ(show_dialog(*next, ""), "1280x800");
+    EXPECT_EQ(game_receives(next->Settings()), "1280x800 1280x800");
 }
 
 }  // namespace

@@ -4,24 +4,24 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include "core/settings/resolution_list.hpp"
+
 namespace launcher::ui {
 namespace {
 
 TEST(SettingDialog, LoadsAndTakesBackTheChoices) {
-    // 640x480 is dropped, repeated modes appear once, the list is sorted.
-    const std::vector<settings::DisplayMode> modes = {
-        {1024, 768}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-    TFrmSetting dialog(modes);
+    TFrmSetting dialog;
     auto* sizes = dialog.findChild<QComboBox*>("cbbScreenSize");
-    ASSERT_EQ(sizes->count(), 3);
-    EXPECT_EQ(sizes->itemText(0), "800x600");
+    ASSERT_EQ(sizes->count(), static_cast<int>(settings::kResolutionList.size()));
+    EXPECT_EQ(sizes->itemText(0), "1920x1080");  // the launcher's one list, in its order
+    EXPECT_EQ(sizes->itemText(9), "800x600");
 
     settings::SettingsValues values;
     values.full_screen = true;
     values.do_3d = false;
-    values.screen_width = 1280, values.screen_height = 1024;
+    values.resolution_index = 4;
     dialog.LoadConfig(values);
-    EXPECT_EQ(sizes->currentText(), "1280x1024");
+    EXPECT_EQ(sizes->currentText(), "1366x768");
     const auto boxes = dialog.findChildren<QCheckBox*>();
     const auto box = [&](const QString& text) {
         for (QCheckBox* b : boxes) {
@@ -37,13 +37,15 @@ TEST(SettingDialog, LoadsAndTakesBackTheChoices) {
     sizes->setCurrentText("800x600");
     dialog.TakeChoices(values);
     EXPECT_FALSE(values.full_screen);
+    EXPECT_EQ(values.resolution_index, 9);
+    EXPECT_EQ(values.g_sResolution, "800x600");
     EXPECT_EQ(values.screen_width, 800);
     EXPECT_EQ(values.screen_height, 600);
     EXPECT_EQ(values.new_interface, 0);  // the classic interface box stays checked
 }
 
 TEST(SettingDialog, HasAFixedSizeAndNothingToMaximise) {
-    TFrmSetting dialog({{1024, 768}});
+    TFrmSetting dialog;
     dialog.show();
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
