@@ -1,6 +1,7 @@
 // skin_read_bench SKIN.bin [RUNS]: grows the given skin block to nearly 5 MiB with large pictures
 // that barely compress, then times what the launcher window does with it at start: read it from
-// the launcher file, decipher, inflate, parse, build the controls and decode their pictures.
+// the launcher file, decipher, inflate, parse, build the controls and draw what the first paint
+// shows (decoding the pictures it needs).
 // Prints the median, and the median of each stage.
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "core/config/blowfish.hpp"
 #include "core/profile/profile.hpp"
 #include "core/skin/skin_block.hpp"
+#include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
 
 namespace {
@@ -81,6 +83,17 @@ struct Timings {
     std::size_t controls = 0;
 };
 
+// What the first paint draws: the window with its controls, and the images the backdrop
+// window draws beneath it.
+void DrawFirstPaintPictures(ui::TMainForm& form) {
+    QImage window(form.size(), QImage::Format_ARGB32_Premultiplied);
+    form.render(&window);
+    for (const ui::CreatedControl& control : form.SkinControls()) {
+        if (const auto* image = qobject_cast<const ui::TuImage*>(control.widget.data()))
+            image->Picture();
+    }
+}
+
 // The window's path as one call (the figure), then the core's stages one by one (where it goes;
 // the rest is building the controls and decoding their pictures).
 void TimeOnce(const ui::SkinSource& source, const Bytes& block, Timings& t) {
@@ -89,6 +102,7 @@ void TimeOnce(const ui::SkinSource& source, const Bytes& block, Timings& t) {
         ui::TMainForm form;
         form.LoadFromSkinData(source, true, "bench");
         t.controls = form.SkinControls().size();
+        DrawFirstPaintPictures(form);
     }
     t.total.push_back(MillisecondsSince(start));
 
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
         std::printf(
             "skin_read: block %zu bytes, %zu controls built, median of %d runs %.1f ms "
             "(min %.1f, max %.1f; decipher %.1f, inflate %.1f, parse %.1f, the rest (reading "
-            "the file, building the controls, decoding their pictures) %.1f)\n",
+            "the file, building the controls, decoding and drawing their pictures) %.1f)\n",
             block.size(), t.controls, runs, Median(t.total),
             *std::min_element(t.total.begin(), t.total.end()),
             *std::max_element(t.total.begin(), t.total.end()), Median(t.decipher),

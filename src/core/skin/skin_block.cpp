@@ -68,9 +68,18 @@ Bytes DeflateZlib(ByteView plain) {
     return out;
 }
 
+// The deciphered bytes go before the stream is parsed: a skin is megabytes.
 ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
-    const Bytes compressed = config::DecryptStream(block, password);
-    return ReadComponentStream(InflateZlib(compressed, kMaxInflatedSkin));
+    const Bytes stream = InflateZlib(config::DecryptStream(block, password), kMaxInflatedSkin);
+    return ReadComponentStream(stream);
+}
+
+ReadResult ReadSkinBlock(Bytes&& block, std::string_view password) {
+    Bytes compressed = config::DecryptStream(block, password);
+    Bytes().swap(block);
+    const Bytes stream = InflateZlib(compressed, kMaxInflatedSkin);
+    Bytes().swap(compressed);
+    return ReadComponentStream(stream);
 }
 
 Bytes BuildSkinBlock(const Object& root, std::string_view password) {

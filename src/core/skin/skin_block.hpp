@@ -19,6 +19,8 @@ inline constexpr std::int64_t kMaxInflatedSkin = 256 * 1024 * 1024;
 // Throws CipherError or FormatError when the block cannot be deciphered or inflated; a stream
 // that ends early is not an error here (see ReadResult::error).
 ReadResult ReadSkinBlock(ByteView block, std::string_view password);
+// The same, releasing the block once deciphered.
+ReadResult ReadSkinBlock(Bytes&& block, std::string_view password);
 Bytes BuildSkinBlock(const Object& root, std::string_view password);
 
 // Throws FormatError for corrupt or incomplete data and for output beyond `max_output`.

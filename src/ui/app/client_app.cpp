@@ -156,6 +156,11 @@ void TuClientApp::StartupTick() {
     // Input flows while the task waits for transfers: it must not start a second time.
     if (startup_started_)
         return;
+    // The task holds the event loop for a while: the player sees the shown window painted
+    // first, unless that takes over a second (a window system that does not map it).
+    const bool paint_pending = main_form_ && main_form_->isVisible() && !main_form_->Painted();
+    if (paint_pending && startup_waits_++ < 100)
+        return timer_.start();
     startup_started_ = true;
     RunStartupStage([this] {
         LocateGameClient();

@@ -197,6 +197,7 @@ signals:
     std::vector<pid_t> running_clients_;     // RunningClients
 
     bool startup_started_ = false;
+    int startup_waits_ = 0;  // ticks the start-up task waited for the first paint
     bool at_check_ver_ = true;
     bool connect_pending_ = false;
     bool login_buttons_enabled_ = false;  // as the gate link last asked

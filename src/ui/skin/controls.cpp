@@ -157,7 +157,7 @@ bool TuImage::SetPublished(std::string_view name, const skin::Value& value,
 bool TuImage::SetPicture(const QByteArray& bytes) {
     movie_.reset();
     movie_data_.reset();
-    still_ = QPixmap();
+    still_ = SkinPicture();
     if (IsGif(bytes)) {
         auto data = std::make_unique<QBuffer>();
         data->setData(bytes);
@@ -170,9 +170,10 @@ bool TuImage::SetPicture(const QByteArray& bytes) {
         }
     }
     if (!movie_) {
-        still_ = DecodePicture(bytes);
+        still_ = SkinPicture::FromBytes(bytes);
         if (still_.isNull())
             return false;
+        still_.DecodeAhead();
     }
     if (auto_size_)
         resize(Picture().size());
@@ -181,7 +182,7 @@ bool TuImage::SetPicture(const QByteArray& bytes) {
 }
 
 QPixmap TuImage::Picture() const {
-    return movie_ ? movie_->currentPixmap() : still_;
+    return movie_ ? movie_->currentPixmap() : still_.Get();
 }
 
 QRect TuImage::PictureRect(QSize picture) const {

@@ -66,7 +66,7 @@ class TuImage : public DragsWindow<QWidget>, public SkinPublished {
   private:
     QRect PictureRect(QSize picture) const;
 
-    QPixmap still_;
+    SkinPicture still_;
     std::unique_ptr<QBuffer> movie_data_;
     std::unique_ptr<QMovie> movie_;
     bool stretch_ = false;

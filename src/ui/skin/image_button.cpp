@@ -21,13 +21,20 @@ std::string_view PictureName(std::string_view name) {
     return name;
 }
 
-bool LoadPicture(QPixmap& target, const skin::Value& value) {
+bool LoadPicture(SkinPicture& target, const skin::Value& value, bool shown_at_start) {
     const std::optional<QByteArray> bytes = SkinImageBytes(value);
-    const QPixmap picture = bytes ? DecodePicture(*bytes) : QPixmap();
+    const SkinPicture picture = bytes ? SkinPicture::FromBytes(*bytes) : SkinPicture();
     if (picture.isNull())
         return false;
     target = picture;
+    if (shown_at_start)
+        target.DecodeAhead();
     return true;
+}
+
+// A missing or corrupt picture.
+bool Lacks(const SkinPicture& picture) {
+    return picture.isNull() || picture.Get().isNull();
 }
 
 // Runs a controller call from a click; a failure must not leave the button disabled.
@@ -75,13 +82,13 @@ bool TuImageButton::SetPublished(std::string_view name, const skin::Value& value
                                  const SkinContext& context) {
     const std::string_view picture = PictureName(name);
     if (picture == "Picture")
-        return LoadPicture(normal_, value);
+        return LoadPicture(normal_, value, true);
     if (picture == "PictureHot")
-        return LoadPicture(hot_, value);
+        return LoadPicture(hot_, value, false);
     if (picture == "PictureDown")
-        return LoadPicture(down_, value);
+        return LoadPicture(down_, value, false);
     if (picture == "PictureDisabled")
-        return LoadPicture(disabled_, value);
+        return LoadPicture(disabled_, value, true);
     if (name == "Caption") {
         const std::optional<QString> caption = SkinText(value, context);
         if (caption)
@@ -93,12 +100,12 @@ bool TuImageButton::SetPublished(std::string_view name, const skin::Value& value
 
 const QPixmap& TuImageButton::CurrentPicture() const {
     if (!isEnabled())
-        return disabled_.isNull() ? normal_ : disabled_;
+        return (Lacks(disabled_) ? normal_ : disabled_).Get();
     if (isDown())
-        return !down_.isNull() ? down_ : !hot_.isNull() ? hot_ : normal_;
-    if (underMouse() && !hot_.isNull())
-        return hot_;
-    return normal_;
+        return (!Lacks(down_) ? down_ : !Lacks(hot_) ? hot_ : normal_).Get();
+    if (underMouse() && !Lacks(hot_))
+        return hot_.Get();
+    return normal_.Get();
 }
 
 void TuImageButton::paintEvent(QPaintEvent*) {
@@ -110,7 +117,7 @@ void TuImageButton::paintEvent(QPaintEvent*) {
         return PaintFocus(painter);
     }
     // A disabled button without a picture of its own is shown faded.
-    if (!isEnabled() && disabled_.isNull())
+    if (!isEnabled() && Lacks(disabled_))
         painter.setOpacity(0.45);
     painter.drawPixmap(rect(), picture);
     if (!text().isEmpty()) {
@@ -228,9 +235,9 @@ bool TCheckImageButton::SetPublished(std::string_view name, const skin::Value& v
 }
 
 const QPixmap& TCheckImageButton::CurrentPicture() const {
-    if ((!isEnabled() || !isChecked()) && !disabled_.isNull())
-        return disabled_;
-    return normal_;
+    if ((!isEnabled() || !isChecked()) && !Lacks(disabled_))
+        return disabled_.Get();
+    return normal_.Get();
 }
 
 TLoginExchange::TLoginExchange(QWidget* parent) : TCheckImageButton(parent) {

@@ -18,7 +18,7 @@ class TuImageButton : public QAbstractButton, public SkinPublished {
 
     bool SetPublished(std::string_view name, const skin::Value& value,
                       const SkinContext& context) override;
-    bool HasPictures() const { return !normal_.isNull(); }
+    bool HasPictures() const { return !normal_.isNull() && !normal_.Get().isNull(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,10 +31,11 @@ class TuImageButton : public QAbstractButton, public SkinPublished {
     // A dotted frame while the button has the keyboard focus.
     void PaintFocus(QPainter& painter) const;
 
-    QPixmap normal_;
-    QPixmap hot_;
-    QPixmap down_;
-    QPixmap disabled_;
+    // The normal and disabled pictures show from the start; the others once the mouse comes.
+    SkinPicture normal_;
+    SkinPicture hot_;
+    SkinPicture down_;
+    SkinPicture disabled_;
 };
 
 // A button whose click makes one controller call. A guarded button is disabled while the call

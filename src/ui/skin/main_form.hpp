@@ -50,6 +50,7 @@ class TMainForm : public QWidget, public SkinPublished {
 
     // True once the skin (or the built-in layout) has been read.
     bool SkinLoaded() const { return skin_loaded_; }
+    bool Painted() const { return painted_; }
     void SetSkinLoaded(bool loaded) { skin_loaded_ = loaded; }
     // Whether bare parts of the window are see-through (colour key on the window colour).
     bool BareIsTransparent() const;

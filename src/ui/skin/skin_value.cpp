@@ -1,6 +1,11 @@
 #include "ui/skin/skin_value.hpp"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QThreadPool>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <limits>
 #include <utility>
 
@@ -123,19 +128,96 @@ skin::ImageFormat FormatOf(const QByteArray& bytes) {
 
 }  // namespace
 
-QPixmap DecodePicture(const QByteArray& bytes) {
-    static const std::pair<skin::ImageFormat, const char*> kDecoders[] = {
-        {skin::ImageFormat::Png, "PNG"},
-        {skin::ImageFormat::Bmp, "BMP"},
-        {skin::ImageFormat::Jpeg, "JPEG"},
-        {skin::ImageFormat::Gif, "GIF"}};
-    const skin::ImageFormat format = FormatOf(bytes);
-    QPixmap picture;
-    for (const auto& [kind, name] : kDecoders) {
-        if (kind == format)
-            picture.loadFromData(bytes, name);
+namespace {
+
+const char* DecoderOf(const QByteArray& bytes) {
+    switch (FormatOf(bytes)) {
+        case skin::ImageFormat::Png: return "PNG";
+        case skin::ImageFormat::Bmp: return "BMP";
+        case skin::ImageFormat::Jpeg: return "JPEG";
+        case skin::ImageFormat::Gif: return "GIF";
+        case skin::ImageFormat::Unknown: break;
     }
+    return nullptr;
+}
+
+// Thread-safe (QImage, not QPixmap). Converted in place to the format the window system draws
+// from, so that turning it into a pixmap copies nothing.
+QImage DecodeImage(const QByteArray& bytes) {
+    const char* decoder = DecoderOf(bytes);
+    if (!decoder)
+        return QImage();
+    QImage image = QImage::fromData(bytes, decoder);
+    if (!image.isNull())
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
+    return image;
+}
+
+}  // namespace
+
+QPixmap DecodePicture(const QByteArray& bytes) {
+    return QPixmap::fromImage(DecodeImage(bytes), Qt::NoFormatConversion);
+}
+
+struct SkinPicture::State {
+    enum class Stage { kWaiting, kDecoding, kDecoded };
+    std::mutex mutex;
+    std::condition_variable decoded;
+    Stage stage = Stage::kWaiting;
+    QByteArray bytes;  // released once decoded
+    QImage image;      // handed over to `picture` on the user-interface thread
+    QPixmap picture;
+
+    // False when someone else has begun.
+    bool Decode() {
+        QByteArray data;
+        {
+            std::lock_guard lock(mutex);
+            if (stage != Stage::kWaiting)
+                return false;
+            stage = Stage::kDecoding;
+            data = std::move(bytes);
+        }
+        QImage result = DecodeImage(data);
+        {
+            std::lock_guard lock(mutex);
+            image = std::move(result);
+            stage = Stage::kDecoded;
+        }
+        decoded.notify_all();
+        return true;
+    }
+};
+
+SkinPicture SkinPicture::FromBytes(const QByteArray& bytes) {
+    const char* decoder = DecoderOf(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!decoder || !QImageReader(&buffer, decoder).size().isValid())
+        return SkinPicture();
+    SkinPicture picture;
+    picture.state_ = std::make_shared<State>();
+    picture.state_->bytes = bytes;
     return picture;
+}
+
+void SkinPicture::DecodeAhead() const {
+    if (!state_)
+        return;
+    QThreadPool::globalInstance()->start([state = state_] { state->Decode(); });
+}
+
+const QPixmap& SkinPicture::Get() const {
+    static const QPixmap kNone;
+    if (!state_)
+        return kNone;
+    state_->Decode();
+    std::unique_lock lock(state_->mutex);
+    state_->decoded.wait(lock, [this] { return state_->stage == State::Stage::kDecoded; });
+    if (!state_->image.isNull())
+        state_->picture = QPixmap::fromImage(std::move(state_->image), Qt::NoFormatConversion);
+    return state_->picture;
 }
 
 std::optional<QIcon> SkinIcon(const skin::Value& value) {

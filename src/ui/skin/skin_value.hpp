@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,25 @@ std::optional<QByteArray> SkinImageBytes(const skin::Value& value);
 // Decodes image file bytes by their signature, so no other decoder is tried (or loaded) first.
 // Null when they hold no picture.
 QPixmap DecodePicture(const QByteArray& bytes);
+
+// A skin picture kept as its image file bytes until it is first drawn, then only in the form
+// it is drawn from. Pictures the first paint shows are decoded ahead on the worker threads
+// while the window is built; drawing takes over a decoding nobody has begun, or waits for
+// one under way. Copies share the picture. Get() belongs to the user-interface thread.
+class SkinPicture {
+  public:
+    SkinPicture() = default;
+    // Null when the bytes start like no picture the decoders know (read from the header only).
+    static SkinPicture FromBytes(const QByteArray& bytes);
+    bool isNull() const { return !state_; }
+    void DecodeAhead() const;
+    // Null when the picture's data is corrupt.
+    const QPixmap& Get() const;
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 bool IsGif(const QByteArray& bytes);
 // A window icon property: the bytes of an icon file, or a picture as SkinImageBytes reads it.
 // Nothing when they hold no picture.

@@ -107,5 +107,21 @@ TEST_F(SkinnedLauncher, AnUnreadableSkinFallsBackToTheBuiltInWindowAndSaysSo) {
     EXPECT_EQ(run.WaitForExit(), 0);
 }
 
+// The start-up task holds the event loop for a while (it fetches the catalogue): the skinned
+// window and its backdrop picture are on screen before its first status line.
+TEST_F(SkinnedLauncher, IsOnScreenBeforeTheStartUpTaskSaysAnything) {
+    const QString skin = WriteSkin(skin::BuildSkinBlock(TestSkin(), Password()));
+    const QString launcher = Pack("先画", base_ + "/mod.json", "", skin);
+    Program run(launcher, {}, LauncherEnvironment(folder_.path()));
+    ASSERT_FALSE(run.WaitForLine("tree server: ").isEmpty()) << run.StandardError().toStdString();
+    const QStringList lines = run.Lines();
+    const qsizetype on_screen = lines.indexOf("event: window on screen");
+    const qsizetype first_status = lines.indexOf(QRegularExpression("status \\d: .*"));
+    ASSERT_GE(on_screen, 0) << lines.join('\n').toStdString();
+    EXPECT_LT(on_screen, first_status) << lines.join('\n').toStdString();
+    run.Terminate();
+    EXPECT_EQ(run.WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace launcher::testing
