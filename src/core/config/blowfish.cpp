@@ -104,8 +104,9 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
         return Cfb8(cipher, plain, chain, true);
     const std::size_t rest = plain.size() % kBlock;
     const std::size_t whole = plain.size() / kBlock - (rest != 0 ? 1 : 0);
-    Bytes out(whole * kBlock);
-    out.reserve(plain.size());
+    Bytes out;
+    out.reserve(plain.size());  // before sizing it: a later reserve would copy it all
+    out.resize(whole * kBlock);
     cipher.Cbc(plain.data(), out.data(), whole, chain, BlockCipher::kEncrypt);
     if (rest == 0)
         return out;
@@ -124,8 +125,9 @@ Bytes DecryptBody(const BlockCipher& cipher, ByteView body, Block chain) {
         return Cfb8(cipher, body, chain, false);
     const std::size_t rest = body.size() % kBlock;
     const std::size_t whole = body.size() / kBlock - (rest != 0 ? 1 : 0);
-    Bytes out(whole * kBlock);
+    Bytes out;
     out.reserve(body.size());
+    out.resize(whole * kBlock);
     DecryptWholeBlocks(cipher, body.data(), out.data(), whole, chain);
     if (rest == 0)
         return out;

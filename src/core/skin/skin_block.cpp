@@ -12,6 +12,7 @@ namespace launcher::skin {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kMaxPass = std::size_t{1} << 30;  // what one zlib call may take or give
 
 // Ends the inflate state on every path out.
 struct InflateStream {
@@ -32,29 +33,35 @@ bool StartsWith(ByteView bytes, std::initializer_list<std::uint8_t> signature) {
 
 }  // namespace
 
+// Inflates straight into the result, which grows by doubling, so no chunk is copied twice.
 Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
     InflateStream stream;
-    Bytes out;
-    std::array<std::uint8_t, kChunk> chunk;
+    // One byte beyond the limit tells output that ends exactly at it from output that goes on.
+    const std::size_t limit = static_cast<std::size_t>(std::max<std::int64_t>(max_output, 0)) + 1;
+    Bytes out(std::min(limit, compressed.size() * 2 + kChunk));
     std::size_t consumed = 0;
+    std::size_t produced = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
-        const std::size_t input = std::min(compressed.size() - consumed, kChunk);
+        if (produced == out.size())
+            out.resize(std::min(limit, out.size() * 2));
+        const std::size_t input = std::min(compressed.size() - consumed, kMaxPass);
+        const std::size_t room = std::min(out.size() - produced, kMaxPass);
         stream.z.next_in = const_cast<Bytef*>(compressed.data() + consumed);
         stream.z.avail_in = static_cast<uInt>(input);
-        stream.z.next_out = chunk.data();
-        stream.z.avail_out = static_cast<uInt>(chunk.size());
+        stream.z.next_out = out.data() + produced;
+        stream.z.avail_out = static_cast<uInt>(room);
         status = inflate(&stream.z, Z_NO_FLUSH);
         consumed += input - stream.z.avail_in;
+        produced += room - stream.z.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             throw FormatError("the compressed data is corrupt");
-        const std::size_t produced = chunk.size() - stream.z.avail_out;
-        if (static_cast<std::int64_t>(out.size() + produced) > max_output)
+        if (produced == limit)
             throw FormatError("the data inflates beyond " + std::to_string(max_output) + " bytes");
-        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
         if (status == Z_BUF_ERROR && consumed == compressed.size())
             throw FormatError("the compressed data ends early");
     }
+    out.resize(produced);
     return out;
 }
 

@@ -53,6 +53,11 @@ TEST(SkinBlock, InflatingStopsAtTheLimit) {
     const Bytes compressed = DeflateZlib(zeros);
     EXPECT_EQ(InflateZlib(compressed, 1 << 20), zeros);
     EXPECT_THROW(InflateZlib(compressed, (1 << 20) - 1), FormatError);
+    // Cut anywhere, even just before the checksum: never a short result taken for the whole.
+    for (const std::size_t cut : {std::size_t{4}, compressed.size() / 2})
+        EXPECT_THROW(InflateZlib(ByteView(compressed).first(compressed.size() - cut), 1 << 20),
+                     FormatError)
+            << cut;
 }
 
 Bytes Image(std::initializer_list<std::uint8_t> signature) {
