@@ -38,7 +38,7 @@ Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
     InflateStream stream;
     // One byte beyond the limit tells output that ends exactly at it from output that goes on.
     const std::size_t limit = static_cast<std::size_t>(std::max<std::int64_t>(max_output, 0)) + 1;
-    Bytes out(std::min(limit, compressed.size() * 2 + kChunk));
+    Bytes out(std::min(limit, compressed.size() + compressed.size() / 4 + kChunk));
     std::size_t consumed = 0;
     std::size_t produced = 0;
     int status = Z_OK;
