@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include "launcher_fixture.hpp"
+#include "x_display_turn.hpp"
 
 namespace launcher::testing {
 namespace {
@@ -42,9 +43,18 @@ class DesktopScreen : public LauncherEndToEnd {
         QProcessEnvironment environment = Environment();
         window_manager_ =
             std::make_unique<Program>("openbox", QStringList{"--sm-disable"}, environment);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Run("wmctrl", {"-m"}) == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Run("wmctrl", {"-m"}) == 0; }, 10000))
+            << "no window manager on " << display_.toStdString() << ", openbox said: "
+            << window_manager_->StandardError().toStdString();
         // The pointer rests off the window, so no button shows its hover picture.
         ASSERT_EQ(Run("xdotool", {"mousemove", "0", "0"}), 0);
+    }
+
+    void TearDown() override {
+        window_manager_.reset();
+        if (xvfb_)
+            StopXServer(*xvfb_);
+        LauncherEndToEnd::TearDown();
     }
 
     QProcessEnvironment Environment() {
@@ -84,6 +94,7 @@ class DesktopScreen : public LauncherEndToEnd {
                   0);
     }
 
+    XDisplayTurn turn_;  // first made, last let go
     std::unique_ptr<Program> xvfb_;
     std::unique_ptr<Program> window_manager_;
     QString display_;

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "launcher_fixture.hpp"
+#include "x_display_turn.hpp"
 
 namespace launcher::testing {
 namespace {
@@ -25,9 +26,14 @@ class XServer {
                 display_ = display;
         }
     }
+    ~XServer() {
+        if (server_)
+            StopXServer(*server_);
+    }
     const QString& Display() const { return display_; }
 
   private:
+    XDisplayTurn turn_;
     std::unique_ptr<Program> server_;
     QString display_;
 };
