@@ -83,12 +83,11 @@ bool TDownLoadFile::DigestMatches() {
     const auto digest = FileDigestHex(full_name_, spec_.digest->kind);
     if (digest && *digest == spec_.digest->hex)
         return true;
+    staged_.reset();  // unpacked from bytes that are not the published package
     if (refetched_) {
-        staged_.reset();
         failure_ = spec_.file_name + ": the package differs from the published digest";
         return false;
     }
-    staged_.reset();
     refetched_ = true;
     std::error_code ignored;
     fs::remove(full_name_, ignored);

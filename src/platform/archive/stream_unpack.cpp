@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 #include "core/common/error.hpp"
@@ -79,7 +80,13 @@ StreamUnpack::StreamUnpack(fs::path package, fs::path destination, std::string z
     } catch (const fs::filesystem_error&) {
         return;
     }
-    thread_ = std::thread([this] { Read(); });
+    thread_ = std::thread([this] {
+        try {
+            Read();
+        } catch (const std::exception&) {
+            // Not settled: the package is unpacked from its file.
+        }
+    });
 }
 
 StreamUnpack::~StreamUnpack() {

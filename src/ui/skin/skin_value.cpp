@@ -5,8 +5,8 @@
 #include <QThreadPool>
 #include <array>
 #include <condition_variable>
-#include <mutex>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include "core/skin/skin_block.hpp"
@@ -125,10 +125,6 @@ skin::ImageFormat FormatOf(const QByteArray& bytes) {
         ByteView(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                  static_cast<std::size_t>(bytes.size())));
 }
-
-}  // namespace
-
-namespace {
 
 const char* DecoderOf(const QByteArray& bytes) {
     switch (FormatOf(bytes)) {
