@@ -186,9 +186,8 @@ int RunLauncher(int argc, char** argv) {
     QObject::connect(&form, &TMainForm::FirstPainted, &form,
                      [] { Diagnostics::Instance().Event("window painted"); });
     // What the first paint does not need waits until the window is on screen.
-    AnnounceOnScreen(form, backdrop, [controller = controller.get()] {
-        controller->BuildRestOfWindow();
-    });
+    AnnounceOnScreen(form, backdrop,
+                     [controller = controller.get()] { controller->BuildRestOfWindow(); });
     trace.StartTiming("windows created");
     const SkinOutcome skin =
         form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);

@@ -43,8 +43,7 @@ QString DecodePage(const QByteArray& body, const QString& content_type) {
 
 }  // namespace
 
-TuWebBrowser::TuWebBrowser(QWidget* parent)
-    : QTextBrowser(parent) {
+TuWebBrowser::TuWebBrowser(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
