@@ -44,12 +44,17 @@ QPixmap IconPicture(int size) {
     painter.setBrush(fill);
     painter.setPen(QPen(QColor(230, 180, 60), size / 16.0));
     painter.drawEllipse(round);
+    // The glyph is thickened by its outline, not drawn from a bold face: the window's texts use
+    // the regular face, and a second face costs megabytes and milliseconds at start.
     QFont font;
     font.setPixelSize(size * 5 / 8);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(250, 215, 110));
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("传"));
+    QPainterPath glyph;
+    glyph.addText(0, 0, font, QStringLiteral("传"));
+    glyph.translate(QRectF(picture.rect()).center() - glyph.boundingRect().center());
+    const QColor gold(250, 215, 110);
+    painter.setPen(QPen(gold, size / 28.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(gold);
+    painter.drawPath(glyph);
     return picture;
 }
 
