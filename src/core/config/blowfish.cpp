@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "core/common/error.hpp"
 #include "core/config/base64.hpp"
@@ -25,6 +26,70 @@ constexpr std::size_t kMaxRawKey = 56;
 
 using Block = std::array<std::uint8_t, kBlock>;
 
+std::uint32_t LoadWord(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+void StoreWord(std::uint32_t word, std::uint8_t* bytes) {
+    bytes[0] = static_cast<std::uint8_t>(word >> 24);
+    bytes[1] = static_cast<std::uint8_t>(word >> 16);
+    bytes[2] = static_cast<std::uint8_t>(word >> 8);
+    bytes[3] = static_cast<std::uint8_t>(word);
+}
+
+// Calls `step` with each lane's index as a constant, so the lanes stay in registers.
+template <std::size_t... kLane, class Step>
+void ForLanes(std::index_sequence<kLane...>, Step&& step) {
+    (step(std::integral_constant<std::size_t, kLane>{}), ...);
+}
+
+// CBC decryption of `kLanes` blocks, round by round across them: one block's 16 rounds depend
+// on one another, so a block alone leaves the core waiting on its S-box loads. Words are
+// big-endian, as OpenSSL loads them. All blocks are read before any is written, so `in` may be
+// `out`; `chain` ends as the last cipher block.
+template <std::size_t kLanes>
+void CbcDecryptStep(const BF_KEY& key, const std::uint8_t* in, std::uint8_t* out,
+                    Block& chain) {
+    constexpr auto lanes = std::make_index_sequence<kLanes>{};
+    const BF_LONG* p = key.P;
+    const BF_LONG* s = key.S;
+    const auto f = [s](std::uint32_t x) -> std::uint32_t {
+        return ((s[x >> 24] + s[0x100 + ((x >> 16) & 0xFF)]) ^ s[0x200 + ((x >> 8) & 0xFF)]) +
+               s[0x300 + (x & 0xFF)];
+    };
+    std::uint32_t l[kLanes];
+    std::uint32_t r[kLanes];
+    ForLanes(lanes, [&](auto i) {
+        l[i] = LoadWord(in + i * kBlock) ^ p[BF_ROUNDS + 1];
+        r[i] = LoadWord(in + i * kBlock + 4);
+    });
+    for (int round = BF_ROUNDS; round > 0; round -= 2) {
+        ForLanes(lanes, [&](auto i) { r[i] ^= p[round] ^ f(l[i]); });
+        ForLanes(lanes, [&](auto i) { l[i] ^= p[round - 1] ^ f(r[i]); });
+    }
+    ForLanes(lanes, [&](auto i) {
+        const std::uint8_t* before = i == 0 ? chain.data() : in + (i - 1) * kBlock;
+        r[i] ^= p[0] ^ LoadWord(before);
+        l[i] ^= LoadWord(before + 4);
+    });
+    std::copy_n(in + (kLanes - 1) * kBlock, kBlock, chain.begin());
+    ForLanes(lanes, [&](auto i) {
+        StoreWord(r[i], out + i * kBlock);
+        StoreWord(l[i], out + i * kBlock + 4);
+    });
+}
+
+void CbcDecryptInterleaved(const BF_KEY& key, const std::uint8_t* in, std::uint8_t* out,
+                           std::size_t count, Block& chain) {
+    constexpr std::size_t kLanes = 8;
+    std::size_t done = 0;
+    for (; done + kLanes <= count; done += kLanes)
+        CbcDecryptStep<kLanes>(key, in + done * kBlock, out + done * kBlock, chain);
+    for (; done < count; ++done)
+        CbcDecryptStep<1>(key, in + done * kBlock, out + done * kBlock, chain);
+}
+
 class BlockCipher {
   public:
     explicit BlockCipher(std::string_view password) {
@@ -35,12 +100,15 @@ class BlockCipher {
     Block Decrypt(const Block& in) const { return Apply(in, BF_DECRYPT); }
     // CBC over `count` whole blocks in one call (skins are megabytes); `chain` ends as the
     // last cipher block.
-    void Cbc(const std::uint8_t* in, std::uint8_t* out, std::size_t count, Block& chain,
-             int direction) const {
-        BF_cbc_encrypt(in, out, static_cast<long>(count * kBlock), &key_, chain.data(), direction);
+    void CbcEncrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                    Block& chain) const {
+        BF_cbc_encrypt(in, out, static_cast<long>(count * kBlock), &key_, chain.data(), BF_ENCRYPT);
     }
-    static constexpr int kEncrypt = BF_ENCRYPT;
-    static constexpr int kDecrypt = BF_DECRYPT;
+    // The same result as BF_cbc_encrypt; `in` may be `out`.
+    void CbcDecrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                    Block& chain) const {
+        CbcDecryptInterleaved(key_, in, out, count, chain);
+    }
 
   private:
     Block Apply(const Block& in, int direction) const {
@@ -73,16 +141,15 @@ void Append(Bytes& out, const std::uint8_t* data, std::size_t count) {
 void DecryptWholeBlocks(const BlockCipher& cipher, const std::uint8_t* in, std::uint8_t* out,
                         std::size_t blocks, Block& chain) {
     constexpr std::size_t kParallelFrom = 128 * 1024;  // blocks: 1 MiB
-    if (blocks < kParallelFrom) return cipher.Cbc(in, out, blocks, chain, BlockCipher::kDecrypt);
+    if (blocks < kParallelFrom) return cipher.CbcDecrypt(in, out, blocks, chain);
     const std::size_t first = blocks / 2;
     Block second_chain{};
     std::copy_n(in + (first - 1) * kBlock, kBlock, second_chain.begin());
     Block first_chain = chain;
     std::thread second([&] {
-        cipher.Cbc(in + first * kBlock, out + first * kBlock, blocks - first, second_chain,
-                   BlockCipher::kDecrypt);
+        cipher.CbcDecrypt(in + first * kBlock, out + first * kBlock, blocks - first, second_chain);
     });
-    cipher.Cbc(in, out, first, first_chain, BlockCipher::kDecrypt);
+    cipher.CbcDecrypt(in, out, first, first_chain);
     second.join();
     chain = second_chain;
 }
@@ -107,7 +174,7 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
     Bytes out;
     out.reserve(plain.size());  // before sizing it: a later reserve would copy it all
     out.resize(whole * kBlock);
-    cipher.Cbc(plain.data(), out.data(), whole, chain, BlockCipher::kEncrypt);
+    cipher.CbcEncrypt(plain.data(), out.data(), whole, chain);
     if (rest == 0)
         return out;
     // The last whole block and the partial one swap places, so no filler bytes are needed.
