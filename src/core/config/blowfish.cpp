@@ -1,5 +1,6 @@
-// OpenSSL gives the Blowfish block function; the stream framing (CBC, 8-bit CFB for short texts,
-// swapped final blocks for a partial one) is the one the peers use and is ours.
+// OpenSSL gives the Blowfish key schedule and block function; the stream framing (CBC, 8-bit CFB
+// for short texts, swapped final blocks for a partial one) is the one the peers use and is ours,
+// and so is the CBC decipher, which works on several blocks at once.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "core/config/blowfish.hpp"
 
@@ -10,10 +11,11 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/common/error.hpp"
+#include "core/common/ordered_pieces.hpp"
 #include "core/config/base64.hpp"
 #include "core/text/encoding.hpp"
 
@@ -136,24 +138,6 @@ void Append(Bytes& out, const std::uint8_t* data, std::size_t count) {
     out.insert(out.end(), data, data + count);
 }
 
-// CBC decryption of one block needs only the cipher block before it, so a large stream (a
-// skin) is deciphered in two halves at once.
-void DecryptWholeBlocks(const BlockCipher& cipher, const std::uint8_t* in, std::uint8_t* out,
-                        std::size_t blocks, Block& chain) {
-    constexpr std::size_t kParallelFrom = 128 * 1024;  // blocks: 1 MiB
-    if (blocks < kParallelFrom) return cipher.CbcDecrypt(in, out, blocks, chain);
-    const std::size_t first = blocks / 2;
-    Block second_chain{};
-    std::copy_n(in + (first - 1) * kBlock, kBlock, second_chain.begin());
-    Block first_chain = chain;
-    std::thread second([&] {
-        cipher.CbcDecrypt(in + first * kBlock, out + first * kBlock, blocks - first, second_chain);
-    });
-    cipher.CbcDecrypt(in, out, first, first_chain);
-    second.join();
-    chain = second_chain;
-}
-
 // 8-bit CFB: texts shorter than one block keep their length.
 Bytes Cfb8(const BlockCipher& cipher, ByteView in, Block reg, bool encrypt) {
     Bytes out;
@@ -187,24 +171,56 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
     return out;
 }
 
-Bytes DecryptBody(const BlockCipher& cipher, ByteView body, Block chain) {
-    if (body.size() < kBlock)
-        return Cfb8(cipher, body, chain, false);
+// The last whole block and the partial one after it (`rest` bytes) were swapped, so no filler
+// bytes were needed; deciphered in place.
+void DecryptSwappedEnd(const BlockCipher& cipher, std::span<std::uint8_t> end, const Block& chain) {
+    const std::size_t rest = end.size() - kBlock;
+    const Block mixed = Xor(cipher.Decrypt(Load(end, 0)), chain);
+    Block x = mixed;
+    std::copy_n(end.begin() + kBlock, rest, x.begin());
+    const Block plain = Xor(cipher.Decrypt(x), chain);
+    std::copy_n(plain.begin(), kBlock, end.begin());
+    std::copy_n(mixed.begin(), rest, end.begin() + kBlock);
+}
+
+// CBC decryption of a block needs only the cipher block before it, so a large body (a skin) is
+// deciphered in pieces on two threads, each piece's chain kept before any piece is overwritten.
+void DecryptBodyInPlace(const BlockCipher& cipher, std::span<std::uint8_t> body, const Block& iv,
+                        const std::function<void(ByteView)>& use) {
+    if (body.size() < kBlock) {
+        const Bytes plain = Cfb8(cipher, body, iv, false);
+        std::copy(plain.begin(), plain.end(), body.begin());
+        return use(body);
+    }
+    constexpr std::size_t kPieceBlocks = 16 * 1024;  // 128 KiB
     const std::size_t rest = body.size() % kBlock;
     const std::size_t whole = body.size() / kBlock - (rest != 0 ? 1 : 0);
-    Bytes out;
-    out.reserve(body.size());
-    out.resize(whole * kBlock);
-    DecryptWholeBlocks(cipher, body.data(), out.data(), whole, chain);
-    if (rest == 0)
-        return out;
-    const Block mixed = Xor(cipher.Decrypt(Load(body, whole * kBlock)), chain);
-    Block x = mixed;
-    std::copy_n(body.end() - static_cast<std::ptrdiff_t>(rest), rest, x.begin());
-    const Block p = Xor(cipher.Decrypt(x), chain);
-    Append(out, p.data(), kBlock);
-    Append(out, mixed.data(), rest);
-    return out;
+    const std::size_t pieces = std::max<std::size_t>(1, (whole + kPieceBlocks - 1) / kPieceBlocks);
+    const auto chain_before = [&](std::size_t block) {
+        return block == 0 ? iv : Load(body, (block - 1) * kBlock);
+    };
+    std::vector<Block> chains;
+    for (std::size_t piece = 0; piece < pieces; ++piece)
+        chains.push_back(chain_before(piece * kPieceBlocks));
+    const Block end_chain = chain_before(whole);
+    const auto bounds = [&](std::size_t piece) {
+        const std::size_t first = piece * kPieceBlocks * kBlock;
+        return std::pair(first, piece + 1 == pieces ? body.size() : first + kPieceBlocks * kBlock);
+    };
+    MakeAndUseInOrder(
+        pieces,
+        [&](std::size_t piece) {
+            const auto [first, end] = bounds(piece);
+            const std::size_t blocks = std::min(end / kBlock, whole) - first / kBlock;
+            Block chain = chains[piece];
+            cipher.CbcDecrypt(body.data() + first, body.data() + first, blocks, chain);
+            if (piece + 1 == pieces && rest != 0)
+                DecryptSwappedEnd(cipher, body.subspan(whole * kBlock), end_chain);
+        },
+        [&](std::size_t piece) {
+            const auto [first, end] = bounds(piece);
+            use(body.subspan(first, end - first));
+        });
 }
 
 }  // namespace
@@ -254,7 +270,17 @@ Bytes DecryptStream(ByteView cipher_text, std::string_view password) {
     const BlockCipher cipher(password);
     if (cipher_text.size() <= kBlock)
         return {};
-    return DecryptBody(cipher, cipher_text.subspan(kBlock), Load(cipher_text, 0));
+    Bytes body(cipher_text.begin() + kBlock, cipher_text.end());
+    DecryptBodyInPlace(cipher, body, Load(cipher_text, 0), [](ByteView) {});
+    return body;
+}
+
+void DecryptStreamInPlace(std::span<std::uint8_t> stream, std::string_view password,
+                          const std::function<void(ByteView)>& use) {
+    const BlockCipher cipher(password);
+    if (stream.size() <= kBlock)
+        return;
+    DecryptBodyInPlace(cipher, stream.subspan(kBlock), Load(stream, 0), use);
 }
 
 std::string EncryptString(std::string_view text, std::string_view password) {

@@ -116,6 +116,33 @@ TEST(Blowfish, WholeBlocksDecipherExactlyAsOpenSslCbc) {
     }
 }
 
+TEST(Blowfish, InPlacePiecesJoinToTheDecipheredStream) {
+    // Around one piece (128 KiB), with and without a partial block, and a short text.
+    for (const std::size_t n : {std::size_t{5}, std::size_t{13}, std::size_t{131072},
+                                std::size_t{131077}, std::size_t{131080}, std::size_t{700005}}) {
+        Bytes plain(n);
+        for (std::size_t i = 0; i < n; ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 7 + (i >> 11));
+        Bytes stream = EncryptStream(plain, kPassword);
+        const Bytes iv(stream.begin(), stream.begin() + 8);
+        Bytes joined;
+        DecryptStreamInPlace(stream, kPassword, [&](ByteView piece) {
+            EXPECT_EQ(piece.data(), stream.data() + 8 + joined.size()) << n;
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        });
+        EXPECT_EQ(joined, plain) << n;
+        EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 8), iv) << n;
+    }
+    Bytes stream = EncryptStream(Bytes(700005, 1), kPassword);
+    std::size_t pieces = 0;
+    const auto stop = [&](ByteView) {
+        if (++pieces == 2)
+            throw FormatError("stop");
+    };
+    EXPECT_THROW(DecryptStreamInPlace(stream, kPassword, stop), FormatError);
+    EXPECT_EQ(pieces, 2u);
+}
+
 TEST(Blowfish, IvIsFreshForEveryEncryption) {
     EXPECT_NE(EncryptStream(Prefix(8), kPassword), EncryptStream(Prefix(8), kPassword));
 }
