@@ -38,21 +38,31 @@ Inflater::Inflater(std::size_t compressed_size, std::int64_t max_output)
     : stream_(std::make_unique<InflateStream>()),
       max_output_(max_output),
       limit_(static_cast<std::size_t>(std::max<std::int64_t>(max_output, 0)) + 1),
-      out_(std::min(limit_, compressed_size + compressed_size / 4 + kChunk)) {}
+      size_(std::min(limit_, compressed_size + compressed_size / 4 + kChunk)),
+      out_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
 
 Inflater::~Inflater() = default;
+
+// Not filled first: zlib writes every byte that is kept.
+void Inflater::Grow() {
+    const std::size_t size = std::min(limit_, size_ * 2);
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::copy_n(out_.get(), produced_, grown.get());
+    out_ = std::move(grown);
+    size_ = size;
+}
 
 void Inflater::Feed(ByteView piece) {
     z_stream& z = stream_->z;
     std::size_t consumed = 0;
     while (!ended_) {
-        if (produced_ == out_.size())
-            out_.resize(std::min(limit_, out_.size() * 2));
+        if (produced_ == size_)
+            Grow();
         const std::size_t input = std::min(piece.size() - consumed, kMaxPass);
-        const std::size_t room = std::min(out_.size() - produced_, kMaxPass);
+        const std::size_t room = std::min(size_ - produced_, kMaxPass);
         z.next_in = const_cast<Bytef*>(piece.data() + consumed);
         z.avail_in = static_cast<uInt>(input);
-        z.next_out = out_.data() + produced_;
+        z.next_out = out_.get() + produced_;
         z.avail_out = static_cast<uInt>(room);
         const int status = inflate(&z, Z_NO_FLUSH);
         consumed += input - z.avail_in;
@@ -69,17 +79,17 @@ void Inflater::Feed(ByteView piece) {
     }
 }
 
-Bytes Inflater::Finish() && {
+ByteView Inflater::Finish() const {
     if (!ended_)
         throw FormatError("the compressed data ends early");
-    out_.resize(produced_);
-    return std::move(out_);
+    return ByteView(out_.get(), produced_);
 }
 
 Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
     Inflater inflater(compressed.size(), max_output);
     inflater.Feed(compressed);
-    return std::move(inflater).Finish();
+    const ByteView out = inflater.Finish();
+    return Bytes(out.begin(), out.end());
 }
 
 Bytes DeflateZlib(ByteView plain) {
@@ -102,8 +112,7 @@ ReadResult ReadSkinBlock(Bytes&& block, std::string_view password) {
     Inflater inflater(block.size(), kMaxInflatedSkin);
     config::DecryptStreamInPlace(block, password, [&](ByteView piece) { inflater.Feed(piece); });
     Bytes().swap(block);
-    const Bytes stream = std::move(inflater).Finish();
-    return ReadComponentStream(stream);
+    return ReadComponentStream(inflater.Finish());
 }
 
 Bytes BuildSkinBlock(const Object& root, std::string_view password) {

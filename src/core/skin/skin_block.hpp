@@ -27,10 +27,11 @@ Bytes BuildSkinBlock(const Object& root, std::string_view password);
 // Throws FormatError for corrupt or incomplete data and for output beyond `max_output`.
 Bytes InflateZlib(ByteView compressed, std::int64_t max_output);
 
-// The same fed in pieces, straight into the result, which grows by doubling (so no piece is
-// copied twice) from a size guessed from the compressed size. Feed throws FormatError for
-// corrupt data and output beyond `max_output`; bytes after the end of the stream are ignored.
-// Finish throws FormatError when the stream has not ended.
+// The same fed in pieces, straight into a buffer the inflater owns, which grows by doubling
+// (so no piece is copied twice) from a size guessed from the compressed size. Feed throws
+// FormatError for corrupt data and output beyond `max_output`; bytes after the end of the
+// stream are ignored. Finish throws FormatError when the stream has not ended, else gives the
+// inflated bytes, valid while the inflater lives.
 class Inflater {
   public:
     Inflater(std::size_t compressed_size, std::int64_t max_output);
@@ -38,19 +39,21 @@ class Inflater {
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
     void Feed(ByteView piece);
-    Bytes Finish() &&;
+    ByteView Finish() const;
 
   private:
+    void Grow();
+
     struct InflateStream;
     std::unique_ptr<InflateStream> stream_;
     std::int64_t max_output_;
     // One byte beyond the limit tells output that ends exactly at it from output that goes on.
     std::size_t limit_;
-    Bytes out_;
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t[]> out_;
     std::size_t produced_ = 0;
     bool ended_ = false;
 };
-Bytes DeflateZlib(ByteView plain);
 
 // What kind of image file the bytes start with, by signature.
 enum class ImageFormat { Unknown, Bmp, Png, Jpeg, Gif };

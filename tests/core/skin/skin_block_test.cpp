@@ -69,11 +69,12 @@ TEST(SkinBlock, InflatingInPiecesGivesTheSameAtEverySplit) {
         Inflater inflater(compressed.size(), 1 << 20);
         for (std::size_t at = 0; at < compressed.size(); at += piece)
             inflater.Feed(ByteView(compressed).subspan(at, std::min(piece, compressed.size() - at)));
-        EXPECT_EQ(std::move(inflater).Finish(), plain) << piece;
+        const ByteView out = inflater.Finish();
+        EXPECT_EQ(Bytes(out.begin(), out.end()), plain) << piece;
     }
     Inflater cut(compressed.size(), 1 << 20);
     cut.Feed(ByteView(compressed).first(compressed.size() - 1));
-    EXPECT_THROW(std::move(cut).Finish(), FormatError);
+    EXPECT_THROW(cut.Finish(), FormatError);
     Inflater small(compressed.size(), 1000);
     EXPECT_THROW(small.Feed(compressed), FormatError);
 }
