@@ -15,6 +15,7 @@
 #include "core/app/controller_rules.hpp"
 #include "core/config/appended_config.hpp"
 #include "platform/archive/archive.hpp"
+#include "platform/display/font_language.hpp"
 #include "platform/instance/instance_lock.hpp"
 #include "platform/store/user_temp.hpp"
 #include "ui/app/backdrop_window.hpp"
@@ -115,6 +116,9 @@ int RunLauncher(int argc, char** argv) {
     // A launcher started by its own self-update writes where the old one wrote; a reader that
     // went away with the old process must not end the new one.
     std::signal(SIGPIPE, SIG_IGN);
+    const profile::Profile& profile = profile::Profile::Embedded();
+    // The launcher's texts are in the skin's language whatever the desktop's locale is.
+    platform::MatchFontsForLanguage(platform::FontLanguageOfCodepage(profile.AnsiCodepage()));
     LauncherApplication app(argc, argv);
     trace.StartTiming("application");
     // The backdrop window is the main window; the loop ends only on the controller's request.
@@ -127,7 +131,6 @@ int RunLauncher(int argc, char** argv) {
         ShowMessage(nullptr, BoxIcon::kError, "提示", "启动登陆器失败，登陆器已损坏。Code(RARDLL)");
         return 1;
     }
-    const profile::Profile& profile = profile::Profile::Embedded();
     const std::filesystem::path executable = OwnExecutable();
 
     config::TExecutableStructure record;

@@ -32,7 +32,21 @@ class SkipTaskbarOnShow : public QObject {
     }
 };
 
-QPixmap IconPicture(int size) {
+// The sign's glyph, centred on the origin, for a picture of kGlyphSize pixels. It is thickened
+// by its outline rather than drawn from a bold face: the window's texts use the regular face, and
+// a second face costs megabytes and milliseconds at start. One outline serves every size.
+constexpr int kGlyphSize = 128;
+
+QPainterPath SignGlyph() {
+    QFont font;
+    font.setPixelSize(kGlyphSize * 5 / 8);
+    QPainterPath glyph;
+    glyph.addText(0, 0, font, QStringLiteral("传"));
+    glyph.translate(-glyph.boundingRect().center());
+    return glyph;
+}
+
+QPixmap IconPicture(int size, const QPainterPath& glyph) {
     QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -44,12 +58,13 @@ QPixmap IconPicture(int size) {
     painter.setBrush(fill);
     painter.setPen(QPen(QColor(230, 180, 60), size / 16.0));
     painter.drawEllipse(round);
-    QFont font;
-    font.setPixelSize(size * 5 / 8);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(250, 215, 110));
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("传"));
+    const qreal scale = qreal(size) / kGlyphSize;
+    painter.translate(round.center());
+    painter.scale(scale, scale);
+    const QColor gold(250, 215, 110);
+    painter.setPen(QPen(gold, kGlyphSize / 28.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(gold);
+    painter.drawPath(glyph);
     return picture;
 }
 
@@ -60,9 +75,10 @@ void KeepOffTaskbar(QWidget& window) {
 }
 
 QIcon BuiltInIcon() {
+    const QPainterPath glyph = SignGlyph();
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(IconPicture(size));
+        icon.addPixmap(IconPicture(size, glyph));
     return icon;
 }
 
