@@ -26,6 +26,7 @@ Bytes BuildSkinBlock(const Object& root, std::string_view password);
 
 // Throws FormatError for corrupt or incomplete data and for output beyond `max_output`.
 Bytes InflateZlib(ByteView compressed, std::int64_t max_output);
+Bytes DeflateZlib(ByteView plain);
 
 // The same fed in pieces, straight into a buffer the inflater owns, which grows by doubling
 // (so no piece is copied twice) from a size guessed from the compressed size. Feed throws
