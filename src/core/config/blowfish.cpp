@@ -51,8 +51,7 @@ void ForLanes(std::index_sequence<kLane...>, Step&& step) {
 // big-endian, as OpenSSL loads them. All blocks are read before any is written, so `in` may be
 // `out`; `chain` ends as the last cipher block.
 template <std::size_t kLanes>
-void CbcDecryptStep(const BF_KEY& key, const std::uint8_t* in, std::uint8_t* out,
-                    Block& chain) {
+void CbcDecryptStep(const BF_KEY& key, const std::uint8_t* in, std::uint8_t* out, Block& chain) {
     constexpr auto lanes = std::make_index_sequence<kLanes>{};
     const BF_LONG* p = key.P;
     const BF_LONG* s = key.S;

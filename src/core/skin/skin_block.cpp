@@ -70,8 +70,7 @@ void Inflater::Feed(ByteView piece) {
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             throw FormatError("the compressed data is corrupt");
         if (produced_ == limit_)
-            throw FormatError("the data inflates beyond " + std::to_string(max_output_) +
-                              " bytes");
+            throw FormatError("the data inflates beyond " + std::to_string(max_output_) + " bytes");
         ended_ = status == Z_STREAM_END;
         // Room left over means zlib stopped for want of input, not of space.
         if (consumed == piece.size() && z.avail_out != 0)

@@ -68,7 +68,8 @@ TEST(SkinBlock, InflatingInPiecesGivesTheSameAtEverySplit) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         Inflater inflater(compressed.size(), 1 << 20);
         for (std::size_t at = 0; at < compressed.size(); at += piece)
-            inflater.Feed(ByteView(compressed).subspan(at, std::min(piece, compressed.size() - at)));
+            inflater.Feed(
+                ByteView(compressed).subspan(at, std::min(piece, compressed.size() - at)));
         const ByteView out = inflater.Finish();
         EXPECT_EQ(Bytes(out.begin(), out.end()), plain) << piece;
     }
