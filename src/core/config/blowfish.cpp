@@ -170,8 +170,8 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
     return out;
 }
 
-// The last whole block and the partial one after it (`rest` bytes) were swapped, so no filler
-// bytes were needed; deciphered in place.
+// The last whole block and the partial one after it were swapped, so no filler bytes were
+// needed; `end` holds both and is deciphered in place.
 void DecryptSwappedEnd(const BlockCipher& cipher, std::span<std::uint8_t> end, const Block& chain) {
     const std::size_t rest = end.size() - kBlock;
     const Block mixed = Xor(cipher.Decrypt(Load(end, 0)), chain);

@@ -89,9 +89,10 @@ TEST(Blowfish, WholeBlocksDecipherExactlyAsOpenSslCbc) {
             b = static_cast<std::uint8_t>(random());
         return bytes;
     };
-    // Blocks: none, fewer than one interleaved step, ragged ends, and both sides of the size
-    // deciphered in two halves at once.
-    for (const std::size_t blocks : {0, 1, 7, 8, 9, 15, 17, 1001, 131071, 131072, 131073, 262153}) {
+    // Blocks: none, fewer than one interleaved step, ragged ends, and both sides of one and of
+    // eight pieces deciphered on two threads.
+    for (const std::size_t blocks : {0, 1, 7, 8, 9, 15, 17, 1001, 16383, 16384, 16385, 131071,
+                                     131072, 131073, 262153}) {
         std::string password(1 + random() % 40, 'a');
         for (char& c : password)
             c = static_cast<char>('!' + random() % 90);
