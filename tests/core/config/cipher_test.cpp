@@ -91,8 +91,8 @@ TEST(Blowfish, WholeBlocksDecipherExactlyAsOpenSslCbc) {
     };
     // Blocks: none, fewer than one interleaved step, ragged ends, and both sides of one and of
     // eight pieces deciphered on two threads.
-    for (const std::size_t blocks : {0, 1, 7, 8, 9, 15, 17, 1001, 16383, 16384, 16385, 131071,
-                                     131072, 131073, 262153}) {
+    for (const std::size_t blocks :
+         {0, 1, 7, 8, 9, 15, 17, 1001, 16383, 16384, 16385, 131071, 131072, 131073, 262153}) {
         std::string password(1 + random() % 40, 'a');
         for (char& c : password)
             c = static_cast<char>('!' + random() % 90);
