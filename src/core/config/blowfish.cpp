@@ -230,8 +230,13 @@ Bytes BlowfishKey(std::string_view password) {
     Bytes units = text::Utf16LeBytes(text::Utf8ToUtf16(password));
     if (units.size() <= kMaxRawKey)
         return units;
+    // The direct digest functions, not the one-shot SHA1(): that one fetches the algorithm from
+    // the provider machinery, and its first start costs milliseconds before the window is up.
     Bytes digest(SHA_DIGEST_LENGTH);
-    SHA1(units.data(), units.size(), digest.data());
+    SHA_CTX context;
+    SHA1_Init(&context);
+    SHA1_Update(&context, units.data(), units.size());
+    SHA1_Final(digest.data(), &context);
     return digest;
 }
 

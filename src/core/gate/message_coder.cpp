@@ -32,23 +32,26 @@ void TMessageCoder::SetPassWord(std::string_view password) {
 }
 
 void TMessageCoder::PrepareKeys(std::string_view password) {
-    std::array<std::uint8_t, kKeyBytes> key{};
-    std::copy_n(password.begin(), std::min(kKeyBytes, password.size()), key.begin());
-    const auto prepare = [&key](int encrypt) {
-        PreparedKey context(EVP_CIPHER_CTX_new());
-        if (!context ||
-            EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr,
-                              encrypt) != 1 ||
-            EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
-            throw CipherError("cannot prepare the AES-128 key of the message coder");
-        }
-        return context;
-    };
-    PreparedKey encrypt = prepare(1);
-    PreparedKey decrypt = prepare(0);
-    FECKey128 = std::move(encrypt);
-    FDCKey128 = std::move(decrypt);
     FPassWord = std::string(password);
+    FECKey128.reset();
+    FDCKey128.reset();
+}
+
+evp_cipher_ctx_st* TMessageCoder::Key(int encrypt) const {
+    PreparedKey& slot = encrypt ? FECKey128 : FDCKey128;
+    if (slot)
+        return slot.get();
+    std::array<std::uint8_t, kKeyBytes> key{};
+    std::copy_n(FPassWord.begin(), std::min(kKeyBytes, FPassWord.size()), key.begin());
+    PreparedKey context(EVP_CIPHER_CTX_new());
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, key.data(), nullptr,
+                          encrypt) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1) {
+        throw CipherError("cannot prepare the AES-128 key of the message coder");
+    }
+    slot = std::move(context);
+    return slot.get();
 }
 
 // Both blocks go through one call: ECB enciphers them independently, without chaining.
@@ -64,7 +67,7 @@ TDefaultMessage TMessageCoder::DecodeMessage(std::string_view value) const {
     std::array<std::uint8_t, kBlockBytes> cipher{};
     GateDecodeBytes(FAlphabet, value, cipher);
     std::array<std::uint8_t, kBlockBytes> plain{};
-    Crypt(FDCKey128.get(), cipher.data(), plain.data());
+    Crypt(Key(0), cipher.data(), plain.data());
     return TDefaultMessage::Parse(plain);
 }
 
@@ -83,7 +86,7 @@ std::string TMessageCoder::EncodeMessage(const TDefaultMessage& message,
     std::copy(header.begin(), header.end(), plain.begin());
     std::copy(filler.begin(), filler.end(), plain.begin() + header.size());
     std::array<std::uint8_t, kBlockBytes> cipher{};
-    Crypt(FECKey128.get(), plain.data(), cipher.data());
+    Crypt(Key(1), plain.data(), cipher.data());
     return GateEncodeBytes(FAlphabet, cipher);
 }
 

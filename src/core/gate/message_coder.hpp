@@ -45,12 +45,16 @@ class TMessageCoder {
     using PreparedKey = std::unique_ptr<evp_cipher_ctx_st, ContextDeleter>;
 
     void PrepareKeys(std::string_view password);
+    // The key schedules are prepared on first use: a coder is made at start, long before the
+    // first gate message, and preparing one starts the crypto library's provider machinery.
+    // A coder belongs to one thread.
+    evp_cipher_ctx_st* Key(int encrypt) const;
     static void Crypt(evp_cipher_ctx_st* key, const std::uint8_t* in, std::uint8_t* out);
 
     GateAlphabet FAlphabet;
     std::string FPassWord;
-    PreparedKey FECKey128;
-    PreparedKey FDCKey128;
+    mutable PreparedKey FECKey128;
+    mutable PreparedKey FDCKey128;
 };
 
 }  // namespace launcher::gate

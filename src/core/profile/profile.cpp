@@ -1,11 +1,10 @@
 #include "core/profile/profile.hpp"
 
-#include <openssl/sha.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "core/common/error.hpp"
+#include "core/common/short_digest.hpp"
 #include "core/profile/embedded.hpp"
 
 namespace launcher::profile {
@@ -26,18 +25,6 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-std::string FingerprintOf(std::string_view text) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (int i = 0; i < 16; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
-
 bool IsLowerHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
@@ -50,7 +37,7 @@ std::string MapKey(std::string_view section, std::string_view key) {
 
 Profile Profile::Parse(std::string_view ini_text) {
     Profile profile;
-    profile.fingerprint_ = FingerprintOf(ini_text);
+    profile.fingerprint_ = ShortDigest(ini_text);
     std::string section;
     int line_number = 0;
     while (!ini_text.empty()) {

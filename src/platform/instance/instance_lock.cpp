@@ -1,7 +1,6 @@
 #include "platform/instance/instance_lock.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -10,28 +9,12 @@
 #include <cstring>
 
 #include "core/common/error.hpp"
+#include "core/common/short_digest.hpp"
 
 namespace launcher::platform {
 
-namespace {
-
-std::string HexDigest(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < 16 && i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string InstanceLockName(std::string_view title) {
-    return "_VESK_LOGIN_" + HexDigest(title);
+    return "_VESK_LOGIN_" + ShortDigest(title);
 }
 
 std::filesystem::path RuntimeDirectory() {
