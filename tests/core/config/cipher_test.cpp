@@ -72,7 +72,7 @@ TEST(Blowfish, RoundTripsEveryLengthAndShortInputDecryptsToNothing) {
 }
 
 TEST(Blowfish, LargeStreamsDecipheredInPartsRoundTrip) {
-    // Megabyte streams are deciphered in two halves at once; the seam must not show.
+    // Megabyte streams are deciphered in pieces on two threads; the seams must not show.
     for (const std::size_t n : {std::size_t{1} << 20, (std::size_t{2} << 20) + 5}) {
         Bytes plain(n);
         for (std::size_t i = 0; i < n; ++i)
