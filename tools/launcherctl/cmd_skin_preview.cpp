@@ -8,6 +8,7 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "platform/display/font_language.hpp"
 #include "ui/skin/skin_preview.hpp"
 
 namespace launcherctl {
@@ -36,8 +37,11 @@ int Preview(const Args& args) {
     const std::string input = args.Positional(0, "FILE");
     const std::string output = args.RequireOption("output");
     const launcher::ui::SkinSource source = SourceOf(input, args.Profile());
-    // Drawn off screen: the preview needs no display.
+    // Drawn off screen: the preview needs no display. Its texts take the faces the launcher's
+    // take, whatever this desktop's language.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    launcher::platform::MatchFontsForLanguage(
+        launcher::platform::FontLanguageOfCodepage(args.Profile().AnsiCodepage()));
     int argc = 1;
     char name[] = "launcherctl";
     char* argv[] = {name, nullptr};
