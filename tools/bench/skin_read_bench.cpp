@@ -111,7 +111,9 @@ void TimeOnce(const ui::SkinSource& source, const Bytes& block, Timings& t) {
     const Bytes compressed = config::DecryptStream(block, password);
     t.decipher.push_back(MillisecondsSince(start));
     start = Clock::now();
-    const Bytes stream = skin::InflateZlib(compressed, skin::kMaxInflatedSkin);
+    skin::Inflater inflater(compressed.size(), skin::kMaxInflatedSkin);
+    inflater.Feed(compressed);
+    const ByteView stream = inflater.Finish();
     t.inflate.push_back(MillisecondsSince(start));
     start = Clock::now();
     const skin::ReadResult read = skin::ReadComponentStream(stream);

@@ -1,5 +1,6 @@
-// OpenSSL gives the Blowfish block function; the stream framing (CBC, 8-bit CFB for short texts,
-// swapped final blocks for a partial one) is the one the peers use and is ours.
+// OpenSSL gives the Blowfish key schedule and block function; the stream framing (CBC, 8-bit CFB
+// for short texts, swapped final blocks for a partial one) is the one the peers use and is ours,
+// and so is the CBC decipher, which works on several blocks at once.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "core/config/blowfish.hpp"
 
@@ -10,9 +11,11 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/common/error.hpp"
+#include "core/common/ordered_pieces.hpp"
 #include "core/config/base64.hpp"
 #include "core/text/encoding.hpp"
 
@@ -25,6 +28,69 @@ constexpr std::size_t kMaxRawKey = 56;
 
 using Block = std::array<std::uint8_t, kBlock>;
 
+std::uint32_t LoadWord(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+void StoreWord(std::uint32_t word, std::uint8_t* bytes) {
+    bytes[0] = static_cast<std::uint8_t>(word >> 24);
+    bytes[1] = static_cast<std::uint8_t>(word >> 16);
+    bytes[2] = static_cast<std::uint8_t>(word >> 8);
+    bytes[3] = static_cast<std::uint8_t>(word);
+}
+
+// Calls `step` with each lane's index as a constant, so the lanes stay in registers.
+template <std::size_t... kLane, class Step>
+void ForLanes(std::index_sequence<kLane...>, Step&& step) {
+    (step(std::integral_constant<std::size_t, kLane>{}), ...);
+}
+
+// CBC decryption of `kLanes` blocks, round by round across them: one block's 16 rounds depend
+// on one another, so a block alone leaves the core waiting on its S-box loads. Words are
+// big-endian, as OpenSSL loads them. All blocks are read before any is written, so `in` may be
+// `out`; `chain` ends as the last cipher block.
+template <std::size_t kLanes>
+void CbcDecryptStep(const BF_KEY& key, const std::uint8_t* in, std::uint8_t* out, Block& chain) {
+    constexpr auto lanes = std::make_index_sequence<kLanes>{};
+    const BF_LONG* p = key.P;
+    const BF_LONG* s = key.S;
+    const auto f = [s](std::uint32_t x) -> std::uint32_t {
+        return ((s[x >> 24] + s[0x100 + ((x >> 16) & 0xFF)]) ^ s[0x200 + ((x >> 8) & 0xFF)]) +
+               s[0x300 + (x & 0xFF)];
+    };
+    std::uint32_t l[kLanes];
+    std::uint32_t r[kLanes];
+    ForLanes(lanes, [&](auto i) {
+        l[i] = LoadWord(in + i * kBlock) ^ p[BF_ROUNDS + 1];
+        r[i] = LoadWord(in + i * kBlock + 4);
+    });
+    for (int round = BF_ROUNDS; round > 0; round -= 2) {
+        ForLanes(lanes, [&](auto i) { r[i] ^= p[round] ^ f(l[i]); });
+        ForLanes(lanes, [&](auto i) { l[i] ^= p[round - 1] ^ f(r[i]); });
+    }
+    ForLanes(lanes, [&](auto i) {
+        const std::uint8_t* before = i == 0 ? chain.data() : in + (i - 1) * kBlock;
+        r[i] ^= p[0] ^ LoadWord(before);
+        l[i] ^= LoadWord(before + 4);
+    });
+    std::copy_n(in + (kLanes - 1) * kBlock, kBlock, chain.begin());
+    ForLanes(lanes, [&](auto i) {
+        StoreWord(r[i], out + i * kBlock);
+        StoreWord(l[i], out + i * kBlock + 4);
+    });
+}
+
+void CbcDecryptInterleaved(const BF_KEY& key, const std::uint8_t* in, std::uint8_t* out,
+                           std::size_t count, Block& chain) {
+    constexpr std::size_t kLanes = 8;
+    std::size_t done = 0;
+    for (; done + kLanes <= count; done += kLanes)
+        CbcDecryptStep<kLanes>(key, in + done * kBlock, out + done * kBlock, chain);
+    for (; done < count; ++done)
+        CbcDecryptStep<1>(key, in + done * kBlock, out + done * kBlock, chain);
+}
+
 class BlockCipher {
   public:
     explicit BlockCipher(std::string_view password) {
@@ -35,12 +101,15 @@ class BlockCipher {
     Block Decrypt(const Block& in) const { return Apply(in, BF_DECRYPT); }
     // CBC over `count` whole blocks in one call (skins are megabytes); `chain` ends as the
     // last cipher block.
-    void Cbc(const std::uint8_t* in, std::uint8_t* out, std::size_t count, Block& chain,
-             int direction) const {
-        BF_cbc_encrypt(in, out, static_cast<long>(count * kBlock), &key_, chain.data(), direction);
+    void CbcEncrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                    Block& chain) const {
+        BF_cbc_encrypt(in, out, static_cast<long>(count * kBlock), &key_, chain.data(), BF_ENCRYPT);
     }
-    static constexpr int kEncrypt = BF_ENCRYPT;
-    static constexpr int kDecrypt = BF_DECRYPT;
+    // The same result as BF_cbc_encrypt; `in` may be `out`.
+    void CbcDecrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t count,
+                    Block& chain) const {
+        CbcDecryptInterleaved(key_, in, out, count, chain);
+    }
 
   private:
     Block Apply(const Block& in, int direction) const {
@@ -68,25 +137,6 @@ void Append(Bytes& out, const std::uint8_t* data, std::size_t count) {
     out.insert(out.end(), data, data + count);
 }
 
-// CBC decryption of one block needs only the cipher block before it, so a large stream (a
-// skin) is deciphered in two halves at once.
-void DecryptWholeBlocks(const BlockCipher& cipher, const std::uint8_t* in, std::uint8_t* out,
-                        std::size_t blocks, Block& chain) {
-    constexpr std::size_t kParallelFrom = 128 * 1024;  // blocks: 1 MiB
-    if (blocks < kParallelFrom) return cipher.Cbc(in, out, blocks, chain, BlockCipher::kDecrypt);
-    const std::size_t first = blocks / 2;
-    Block second_chain{};
-    std::copy_n(in + (first - 1) * kBlock, kBlock, second_chain.begin());
-    Block first_chain = chain;
-    std::thread second([&] {
-        cipher.Cbc(in + first * kBlock, out + first * kBlock, blocks - first, second_chain,
-                   BlockCipher::kDecrypt);
-    });
-    cipher.Cbc(in, out, first, first_chain, BlockCipher::kDecrypt);
-    second.join();
-    chain = second_chain;
-}
-
 // 8-bit CFB: texts shorter than one block keep their length.
 Bytes Cfb8(const BlockCipher& cipher, ByteView in, Block reg, bool encrypt) {
     Bytes out;
@@ -107,7 +157,7 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
     Bytes out;
     out.reserve(plain.size());  // before sizing it: a later reserve would copy it all
     out.resize(whole * kBlock);
-    cipher.Cbc(plain.data(), out.data(), whole, chain, BlockCipher::kEncrypt);
+    cipher.CbcEncrypt(plain.data(), out.data(), whole, chain);
     if (rest == 0)
         return out;
     // The last whole block and the partial one swap places, so no filler bytes are needed.
@@ -120,24 +170,56 @@ Bytes EncryptBody(const BlockCipher& cipher, ByteView plain, Block chain) {
     return out;
 }
 
-Bytes DecryptBody(const BlockCipher& cipher, ByteView body, Block chain) {
-    if (body.size() < kBlock)
-        return Cfb8(cipher, body, chain, false);
+// The last whole block and the partial one after it were swapped, so no filler bytes were
+// needed; `end` holds both and is deciphered in place.
+void DecryptSwappedEnd(const BlockCipher& cipher, std::span<std::uint8_t> end, const Block& chain) {
+    const std::size_t rest = end.size() - kBlock;
+    const Block mixed = Xor(cipher.Decrypt(Load(end, 0)), chain);
+    Block x = mixed;
+    std::copy_n(end.begin() + kBlock, rest, x.begin());
+    const Block plain = Xor(cipher.Decrypt(x), chain);
+    std::copy_n(plain.begin(), kBlock, end.begin());
+    std::copy_n(mixed.begin(), rest, end.begin() + kBlock);
+}
+
+// CBC decryption of a block needs only the cipher block before it, so a large body (a skin) is
+// deciphered in pieces on two threads, each piece's chain kept before any piece is overwritten.
+void DecryptBodyInPlace(const BlockCipher& cipher, std::span<std::uint8_t> body, const Block& iv,
+                        const std::function<void(ByteView)>& use) {
+    if (body.size() < kBlock) {
+        const Bytes plain = Cfb8(cipher, body, iv, false);
+        std::copy(plain.begin(), plain.end(), body.begin());
+        return use(body);
+    }
+    constexpr std::size_t kPieceBlocks = 16 * 1024;  // 128 KiB
     const std::size_t rest = body.size() % kBlock;
     const std::size_t whole = body.size() / kBlock - (rest != 0 ? 1 : 0);
-    Bytes out;
-    out.reserve(body.size());
-    out.resize(whole * kBlock);
-    DecryptWholeBlocks(cipher, body.data(), out.data(), whole, chain);
-    if (rest == 0)
-        return out;
-    const Block mixed = Xor(cipher.Decrypt(Load(body, whole * kBlock)), chain);
-    Block x = mixed;
-    std::copy_n(body.end() - static_cast<std::ptrdiff_t>(rest), rest, x.begin());
-    const Block p = Xor(cipher.Decrypt(x), chain);
-    Append(out, p.data(), kBlock);
-    Append(out, mixed.data(), rest);
-    return out;
+    const std::size_t pieces = std::max<std::size_t>(1, (whole + kPieceBlocks - 1) / kPieceBlocks);
+    const auto chain_before = [&](std::size_t block) {
+        return block == 0 ? iv : Load(body, (block - 1) * kBlock);
+    };
+    std::vector<Block> chains;
+    for (std::size_t piece = 0; piece < pieces; ++piece)
+        chains.push_back(chain_before(piece * kPieceBlocks));
+    const Block end_chain = chain_before(whole);
+    const auto bounds = [&](std::size_t piece) {
+        const std::size_t first = piece * kPieceBlocks * kBlock;
+        return std::pair(first, piece + 1 == pieces ? body.size() : first + kPieceBlocks * kBlock);
+    };
+    MakeAndUseInOrder(
+        pieces,
+        [&](std::size_t piece) {
+            const auto [first, end] = bounds(piece);
+            const std::size_t blocks = std::min(end / kBlock, whole) - first / kBlock;
+            Block chain = chains[piece];
+            cipher.CbcDecrypt(body.data() + first, body.data() + first, blocks, chain);
+            if (piece + 1 == pieces && rest != 0)
+                DecryptSwappedEnd(cipher, body.subspan(whole * kBlock), end_chain);
+        },
+        [&](std::size_t piece) {
+            const auto [first, end] = bounds(piece);
+            use(body.subspan(first, end - first));
+        });
 }
 
 }  // namespace
@@ -192,7 +274,17 @@ Bytes DecryptStream(ByteView cipher_text, std::string_view password) {
     const BlockCipher cipher(password);
     if (cipher_text.size() <= kBlock)
         return {};
-    return DecryptBody(cipher, cipher_text.subspan(kBlock), Load(cipher_text, 0));
+    Bytes body(cipher_text.begin() + kBlock, cipher_text.end());
+    DecryptBodyInPlace(cipher, body, Load(cipher_text, 0), [](ByteView) {});
+    return body;
+}
+
+void DecryptStreamInPlace(std::span<std::uint8_t> stream, std::string_view password,
+                          const std::function<void(ByteView)>& use) {
+    const BlockCipher cipher(password);
+    if (stream.size() <= kBlock)
+        return;
+    DecryptBodyInPlace(cipher, stream.subspan(kBlock), Load(stream, 0), use);
 }
 
 std::string EncryptString(std::string_view text, std::string_view password) {

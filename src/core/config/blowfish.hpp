@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,13 @@ Bytes EncryptStreamWithIv(ByteView plain, std::string_view password, const Blowf
 Bytes EncryptStreamForContent(ByteView plain, std::string_view password);
 // Input of 8 bytes or fewer gives empty output.
 Bytes DecryptStream(ByteView cipher, std::string_view password);
+// The same in place: the plain text replaces the cipher text after the IV, which stays. `use`
+// gets the plain text in pieces, in order, on the calling thread, each as soon as it is ready:
+// a large stream is deciphered in pieces on two threads, so the caller works on the first
+// while later ones are deciphered. An exception from `use` stops the deciphering and is passed
+// on. Input of 8 bytes or fewer gives no pieces.
+void DecryptStreamInPlace(std::span<std::uint8_t> stream, std::string_view password,
+                          const std::function<void(ByteView)>& use);
 
 // Enciphers the text's UTF-16LE code units; Base64 of IV + cipher text.
 std::string EncryptString(std::string_view text, std::string_view password);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "core/config/blowfish.hpp"
 
@@ -14,8 +15,15 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kMaxPass = std::size_t{1} << 30;  // what one zlib call may take or give
 
+bool StartsWith(ByteView bytes, std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+}  // namespace
+
 // Ends the inflate state on every path out.
-struct InflateStream {
+struct Inflater::InflateStream {
     z_stream z{};
     InflateStream() {
         if (inflateInit(&z) != Z_OK)
@@ -26,43 +34,61 @@ struct InflateStream {
     InflateStream& operator=(const InflateStream&) = delete;
 };
 
-bool StartsWith(ByteView bytes, std::initializer_list<std::uint8_t> signature) {
-    return bytes.size() >= signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin());
+Inflater::Inflater(std::size_t compressed_size, std::int64_t max_output)
+    : stream_(std::make_unique<InflateStream>()),
+      max_output_(max_output),
+      limit_(static_cast<std::size_t>(std::max<std::int64_t>(max_output, 0)) + 1),
+      size_(std::min(limit_, compressed_size + compressed_size / 4 + kChunk)),
+      out_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
+
+Inflater::~Inflater() = default;
+
+// Not filled first: zlib writes every byte that is kept.
+void Inflater::Grow() {
+    const std::size_t size = std::min(limit_, size_ * 2);
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    std::copy_n(out_.get(), produced_, grown.get());
+    out_ = std::move(grown);
+    size_ = size;
 }
 
-}  // namespace
-
-// Inflates straight into the result, which grows by doubling, so no chunk is copied twice.
-Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
-    InflateStream stream;
-    // One byte beyond the limit tells output that ends exactly at it from output that goes on.
-    const std::size_t limit = static_cast<std::size_t>(std::max<std::int64_t>(max_output, 0)) + 1;
-    Bytes out(std::min(limit, compressed.size() + compressed.size() / 4 + kChunk));
+void Inflater::Feed(ByteView piece) {
+    z_stream& z = stream_->z;
     std::size_t consumed = 0;
-    std::size_t produced = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (produced == out.size())
-            out.resize(std::min(limit, out.size() * 2));
-        const std::size_t input = std::min(compressed.size() - consumed, kMaxPass);
-        const std::size_t room = std::min(out.size() - produced, kMaxPass);
-        stream.z.next_in = const_cast<Bytef*>(compressed.data() + consumed);
-        stream.z.avail_in = static_cast<uInt>(input);
-        stream.z.next_out = out.data() + produced;
-        stream.z.avail_out = static_cast<uInt>(room);
-        status = inflate(&stream.z, Z_NO_FLUSH);
-        consumed += input - stream.z.avail_in;
-        produced += room - stream.z.avail_out;
+    while (!ended_) {
+        if (produced_ == size_)
+            Grow();
+        const std::size_t input = std::min(piece.size() - consumed, kMaxPass);
+        const std::size_t room = std::min(size_ - produced_, kMaxPass);
+        z.next_in = const_cast<Bytef*>(piece.data() + consumed);
+        z.avail_in = static_cast<uInt>(input);
+        z.next_out = out_.get() + produced_;
+        z.avail_out = static_cast<uInt>(room);
+        const int status = inflate(&z, Z_NO_FLUSH);
+        consumed += input - z.avail_in;
+        produced_ += room - z.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             throw FormatError("the compressed data is corrupt");
-        if (produced == limit)
-            throw FormatError("the data inflates beyond " + std::to_string(max_output) + " bytes");
-        if (status == Z_BUF_ERROR && consumed == compressed.size())
-            throw FormatError("the compressed data ends early");
+        if (produced_ == limit_)
+            throw FormatError("the data inflates beyond " + std::to_string(max_output_) + " bytes");
+        ended_ = status == Z_STREAM_END;
+        // Room left over means zlib stopped for want of input, not of space.
+        if (consumed == piece.size() && z.avail_out != 0)
+            return;
     }
-    out.resize(produced);
-    return out;
+}
+
+ByteView Inflater::Finish() const {
+    if (!ended_)
+        throw FormatError("the compressed data ends early");
+    return ByteView(out_.get(), produced_);
+}
+
+Bytes InflateZlib(ByteView compressed, std::int64_t max_output) {
+    Inflater inflater(compressed.size(), max_output);
+    inflater.Feed(compressed);
+    const ByteView out = inflater.Finish();
+    return Bytes(out.begin(), out.end());
 }
 
 Bytes DeflateZlib(ByteView plain) {
@@ -75,18 +101,17 @@ Bytes DeflateZlib(ByteView plain) {
     return out;
 }
 
-// The deciphered bytes go before the stream is parsed: a skin is megabytes.
 ReadResult ReadSkinBlock(ByteView block, std::string_view password) {
-    const Bytes stream = InflateZlib(config::DecryptStream(block, password), kMaxInflatedSkin);
-    return ReadComponentStream(stream);
+    return ReadSkinBlock(Bytes(block.begin(), block.end()), password);
 }
 
+// Deciphered in place, each piece inflated while the next ones are deciphered; the block goes
+// before the stream is parsed: a skin is megabytes.
 ReadResult ReadSkinBlock(Bytes&& block, std::string_view password) {
-    Bytes compressed = config::DecryptStream(block, password);
+    Inflater inflater(block.size(), kMaxInflatedSkin);
+    config::DecryptStreamInPlace(block, password, [&](ByteView piece) { inflater.Feed(piece); });
     Bytes().swap(block);
-    const Bytes stream = InflateZlib(compressed, kMaxInflatedSkin);
-    Bytes().swap(compressed);
-    return ReadComponentStream(stream);
+    return ReadComponentStream(inflater.Finish());
 }
 
 Bytes BuildSkinBlock(const Object& root, std::string_view password) {

@@ -4,6 +4,7 @@
 // properties.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,34 @@ Bytes BuildSkinBlock(const Object& root, std::string_view password);
 // Throws FormatError for corrupt or incomplete data and for output beyond `max_output`.
 Bytes InflateZlib(ByteView compressed, std::int64_t max_output);
 Bytes DeflateZlib(ByteView plain);
+
+// The same fed in pieces, straight into a buffer the inflater owns, which grows by doubling
+// (so no piece is copied twice) from a size guessed from the compressed size. Feed throws
+// FormatError for corrupt data and output beyond `max_output`; bytes after the end of the
+// stream are ignored. Finish throws FormatError when the stream has not ended, else gives the
+// inflated bytes, valid while the inflater lives.
+class Inflater {
+  public:
+    Inflater(std::size_t compressed_size, std::int64_t max_output);
+    ~Inflater();
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    void Feed(ByteView piece);
+    ByteView Finish() const;
+
+  private:
+    void Grow();
+
+    struct InflateStream;
+    std::unique_ptr<InflateStream> stream_;
+    std::int64_t max_output_;
+    // One byte beyond the limit tells output that ends exactly at it from output that goes on.
+    std::size_t limit_;
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t[]> out_;
+    std::size_t produced_ = 0;
+    bool ended_ = false;
+};
 
 // What kind of image file the bytes start with, by signature.
 enum class ImageFormat { Unknown, Bmp, Png, Jpeg, Gif };

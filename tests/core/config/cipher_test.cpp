@@ -1,8 +1,11 @@
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <gtest/gtest.h>
+#include <openssl/blowfish.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "core/common/error.hpp"
 #include "core/config/base64.hpp"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr std::string_view kPassword = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
 constexpr BlowfishIv kIv = {1, 2, 3, 4, 5, 6, 7, 8};
+constexpr std::size_t kBlock = 8;
 
 std::string Hex(ByteView bytes) {
     static const char* digits = "0123456789abcdef";
@@ -68,13 +72,76 @@ TEST(Blowfish, RoundTripsEveryLengthAndShortInputDecryptsToNothing) {
 }
 
 TEST(Blowfish, LargeStreamsDecipheredInPartsRoundTrip) {
-    // Megabyte streams are deciphered in two halves at once; the seam must not show.
+    // Megabyte streams are deciphered in pieces on two threads; the seams must not show.
     for (const std::size_t n : {std::size_t{1} << 20, (std::size_t{2} << 20) + 5}) {
         Bytes plain(n);
         for (std::size_t i = 0; i < n; ++i)
             plain[i] = static_cast<std::uint8_t>(i * 131 + (i >> 9));
         EXPECT_EQ(DecryptStream(EncryptStream(plain, kPassword), kPassword), plain) << n;
     }
+}
+
+TEST(Blowfish, WholeBlocksDecipherExactlyAsOpenSslCbc) {
+    std::mt19937 random(21);
+    const auto random_bytes = [&](std::size_t n) {
+        Bytes bytes(n);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        return bytes;
+    };
+    // Blocks: none, fewer than one interleaved step, ragged ends, and both sides of one and of
+    // eight pieces deciphered on two threads.
+    for (const std::size_t blocks :
+         {0, 1, 7, 8, 9, 15, 17, 1001, 16383, 16384, 16385, 131071, 131072, 131073, 262153}) {
+        std::string password(1 + random() % 40, 'a');
+        for (char& c : password)
+            c = static_cast<char>('!' + random() % 90);
+        const Bytes key = BlowfishKey(password);
+        BF_KEY schedule;
+        BF_set_key(&schedule, static_cast<int>(key.size()), key.data());
+        const Bytes cipher = random_bytes(kBlock + blocks * kBlock);
+        Bytes expected(blocks * kBlock);
+        std::uint8_t chain[kBlock];
+        std::copy_n(cipher.begin(), kBlock, chain);
+        BF_cbc_encrypt(cipher.data() + kBlock, expected.data(), static_cast<long>(expected.size()),
+                       &schedule, chain, BF_DECRYPT);
+        EXPECT_EQ(DecryptStream(cipher, password), expected) << blocks;
+        // With a partial block after them, all but the last whole block are still plain CBC.
+        Bytes ragged = cipher;
+        const Bytes tail = random_bytes(1 + random() % (kBlock - 1));
+        ragged.insert(ragged.end(), tail.begin(), tail.end());
+        const std::size_t same = blocks == 0 ? 0 : (blocks - 1) * kBlock;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + same,
+                               DecryptStream(ragged, password).begin()))
+            << blocks;
+    }
+}
+
+TEST(Blowfish, InPlacePiecesJoinToTheDecipheredStream) {
+    // Around one piece (128 KiB), with and without a partial block, and a short text.
+    for (const std::size_t n : {std::size_t{5}, std::size_t{13}, std::size_t{131072},
+                                std::size_t{131077}, std::size_t{131080}, std::size_t{700005}}) {
+        Bytes plain(n);
+        for (std::size_t i = 0; i < n; ++i)
+            plain[i] = static_cast<std::uint8_t>(i * 7 + (i >> 11));
+        Bytes stream = EncryptStream(plain, kPassword);
+        const Bytes iv(stream.begin(), stream.begin() + 8);
+        Bytes joined;
+        DecryptStreamInPlace(stream, kPassword, [&](ByteView piece) {
+            EXPECT_EQ(piece.data(), stream.data() + 8 + joined.size()) << n;
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        });
+        EXPECT_EQ(joined, plain) << n;
+        EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 8), iv) << n;
+    }
+    Bytes stream = EncryptStream(Bytes(700005, 1), kPassword);
+    std::size_t pieces = 0;
+    const auto stop = [&](ByteView) {
+        if (++pieces == 2)
+            throw FormatError("stop");
+    };
+    EXPECT_THROW(DecryptStreamInPlace(stream, kPassword, stop), FormatError);
+    EXPECT_EQ(pieces, 2u);
 }
 
 TEST(Blowfish, IvIsFreshForEveryEncryption) {

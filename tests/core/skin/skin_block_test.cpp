@@ -60,6 +60,51 @@ TEST(SkinBlock, InflatingStopsAtTheLimit) {
             << cut;
 }
 
+TEST(SkinBlock, InflatingInPiecesGivesTheSameAtEverySplit) {
+    Bytes plain(300000);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<std::uint8_t>((i * i) >> 9);
+    const Bytes compressed = DeflateZlib(plain);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        Inflater inflater(compressed.size(), 1 << 20);
+        for (std::size_t at = 0; at < compressed.size(); at += piece)
+            inflater.Feed(
+                ByteView(compressed).subspan(at, std::min(piece, compressed.size() - at)));
+        const ByteView out = inflater.Finish();
+        EXPECT_EQ(Bytes(out.begin(), out.end()), plain) << piece;
+    }
+    Inflater cut(compressed.size(), 1 << 20);
+    cut.Feed(ByteView(compressed).first(compressed.size() - 1));
+    EXPECT_THROW(cut.Finish(), FormatError);
+    Inflater small(compressed.size(), 1000);
+    EXPECT_THROW(small.Feed(compressed), FormatError);
+}
+
+// A form with a megabyte picture of noise: its block is deciphered in many pieces.
+Object LargeForm() {
+    Object form = SampleForm();
+    Bytes noise(1 << 20);
+    std::uint32_t seed = 21;
+    for (auto& b : noise) {
+        seed = seed * 1664525 + 1013904223;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    form.properties.push_back({"Picture.Data", Value::Binary(noise)});
+    return form;
+}
+
+TEST(SkinBlock, LargeBlocksReadBackAndFailAsSmallOnes) {
+    const Object form = LargeForm();
+    const Bytes block = BuildSkinBlock(form, kPassword);
+    EXPECT_EQ(ReadSkinBlock(block, kPassword).root, form);
+    EXPECT_THROW(ReadSkinBlock(block, "another password"), FormatError);
+    EXPECT_THROW(ReadSkinBlock(ByteView(block).first(block.size() - 3), kPassword), FormatError);
+    Bytes compressed = config::DecryptStream(block, kPassword);
+    compressed[compressed.size() - 5000] ^= 0x55;  // in the last piece: the checksum fails
+    EXPECT_THROW(ReadSkinBlock(config::EncryptStream(compressed, kPassword), kPassword),
+                 FormatError);
+}
+
 Bytes Image(std::initializer_list<std::uint8_t> signature) {
     Bytes image(signature);
     image.resize(40, 0x11);
