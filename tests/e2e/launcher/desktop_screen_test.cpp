@@ -199,11 +199,17 @@ TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
     Program run(launcher, {}, environment);
     ASSERT_FALSE(run.WaitForLine("event: token answered", 30000).isEmpty())
         << run.StandardError().toStdString();
-    QTest::qWait(1000);  // the window manager maps and focuses the window
-
-    const QStringList active = Output("xdotool", {"getactivewindow"});
-    ASSERT_FALSE(active.isEmpty());
-    const QString state = Output("xprop", {"-id", active[0], "_NET_WM_STATE"}).join(' ');
+    // The window manager maps and focuses the window; on a busy machine that takes a while.
+    QString state;
+    QTest::qWaitFor(
+        [&] {
+            const QStringList active = Output("xdotool", {"getactivewindow"});
+            state = active.isEmpty()
+                        ? QString()
+                        : Output("xprop", {"-id", active[0], "_NET_WM_STATE"}).join(' ');
+            return state.contains("_NET_WM_STATE_SKIP_TASKBAR");
+        },
+        10000);
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "not the launcher window: "
                                                               << state.toStdString();
 
@@ -219,7 +225,7 @@ TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
     const QString picked = servers[first_selected ? 1 : 0].section('-', 0, 0);
     Click(ControlPoint(run, "ServerTree", 10));
     ASSERT_EQ(Run("xdotool", {"key", first_selected ? "Down" : "Up"}), 0);
-    QTest::qWait(500);
+    QTest::qWait(1000);  // nothing on screen tells that the launcher has taken the key
     Click(ControlPoint(run, "StartButton"));
 
     EXPECT_EQ(run.WaitForExit(30000), 0);  // the launcher ends once the game runs
