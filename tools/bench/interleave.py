@@ -31,16 +31,30 @@ class RunFailed(Exception):
     pass
 
 
-def stop(process):
+def group_ended(process):
+    """True once the shell is reaped and no process of its group is left."""
+    process.poll()
     try:
-        os.killpg(process.pid, signal.SIGTERM)
+        os.killpg(process.pid, 0)
     except ProcessLookupError:
-        return
-    try:
-        process.wait(timeout=3)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+        return True
+    return False
+
+
+def stop(process):
+    """Stops the run's whole process group and waits until all of it has ended: a launcher still
+    saving its settings would hold its instance lock against the next run."""
+    for signal_number in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(process.pid, signal_number)
+        except ProcessLookupError:
+            break
+        deadline = time.monotonic() + 3
+        while not group_ended(process) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        if group_ended(process):
+            break
+    process.wait()
 
 
 def spawn(command, stdout):

@@ -10,13 +10,13 @@ and loading its libraries, the spawn-to-screen time less the launcher's own coun
 stage's share (the time since the stage before it), medians in ms. Exits 3 when a run fails.
 """
 import argparse
-import os
 import re
-import signal
 import statistics
 import subprocess
 import sys
 import time
+
+from interleave import stop
 
 TIMING = re.compile(r"^start timing: (.+) ([0-9.]+) ms$")
 MARKER = "event: window on screen"
@@ -40,8 +40,7 @@ def one_run(command, timeout):
                 return (time.perf_counter() - start) * 1000.0, stages
         raise RuntimeError(f"no '{MARKER}' line within {timeout:g} s")
     finally:
-        os.killpg(process.pid, signal.SIGTERM)
-        process.wait()
+        stop(process)
         process.stdout.close()
 
 
