@@ -1,6 +1,6 @@
 #include "platform/archive/reader.hpp"
 
-#include <array>
+#include <memory>
 
 #include "core/common/error.hpp"
 
@@ -60,16 +60,19 @@ std::int64_t CopyEntryData(archive* reader, const std::string& name, FileOutput&
                            const std::atomic<bool>* cancel,
                            const std::function<void(std::int64_t)>& written) {
     std::int64_t done = 0;
-    std::array<char, 1 << 16> buffer;
+    // Large blocks quarter the writes of a big entry; on the heap (readers run on threads) and
+    // left uninitialised, since every entry gets its own.
+    constexpr std::size_t kBlock = 1 << 18;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
     for (;;) {
         if (cancel && cancel->load())
             throw IoError("cancelled");
-        const la_ssize_t read = archive_read_data(reader, buffer.data(), buffer.size());
+        const la_ssize_t read = archive_read_data(reader, buffer.get(), kBlock);
         if (read < 0)
             throw IoError(name + ": " + ErrorText(reader));
         if (read == 0)
             return done;
-        output.Write({buffer.data(), static_cast<std::size_t>(read)});
+        output.Write({buffer.get(), static_cast<std::size_t>(read)});
         done += read;
         if (written)
             written(done);
