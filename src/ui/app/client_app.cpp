@@ -87,7 +87,7 @@ TuClientApp::~TuClientApp() {
     SaveSettings();
 }
 
-void TuClientApp::SetMainForm(TMainForm* form) {
+void TuClientApp::SetMainForm(TMainForm* form, RestOfWindow rest) {
     main_form_ = form;
     tree_view_ = LastCreated<TuTreeView>(*form);
     resolution_combobox_ = LastCreated<TuResolutionCombobox>(*form);
@@ -118,9 +118,21 @@ void TuClientApp::SetMainForm(TMainForm* form) {
         });
     }
     BindPageButtons(*form);
-    CreateAccountDialogs(*form);
-    if (web_browser_) web_browser_->Navigate(QUrl(web_browser_->OpenUrl()));
+    account_dialogs_.reset();  // made again over this window when first needed
+    rest_pending_ = true;
     if (login_exchange_) SetLoginPasswd();
+    if (rest == RestOfWindow::kNow)
+        BuildRestOfWindow();
+}
+
+void TuClientApp::BuildRestOfWindow() {
+    if (!rest_pending_)
+        return;
+    rest_pending_ = false;
+    Dialogs();
+    SettingDialog();
+    if (web_browser_)
+        web_browser_->Navigate(QUrl(web_browser_->OpenUrl()));
 }
 
 void TuClientApp::BindPageButtons(TMainForm& form) {
@@ -162,6 +174,7 @@ void TuClientApp::StartupTick() {
     if (paint_pending && startup_waits_++ < 100)
         return timer_.start();
     startup_started_ = true;
+    BuildRestOfWindow();
     RunStartupStage([this] {
         LocateGameClient();
         LoadSettings();
@@ -347,14 +360,27 @@ void TuClientApp::CentreDialog(QWidget* dialog) const {
     dialog->move(at.left, at.top);
 }
 
+void TuClientApp::SetSettingDialog(TFrmSetting* dialog) {
+    setting_dialog_ = dialog;
+}
+
+TFrmSetting* TuClientApp::SettingDialog() {
+    if (!setting_dialog_ && main_form_) {
+        setting_dialog_ = new TFrmSetting(main_form_);
+        emit SettingDialogMade(setting_dialog_);
+    }
+    return setting_dialog_;
+}
+
 void TuClientApp::ShowGameSetting() {
-    if (!setting_dialog_)
+    TFrmSetting* dialog = SettingDialog();
+    if (!dialog)
         return;
-    setting_dialog_->adjustSize();  // its size after layout, so it is centred by that
-    CentreDialog(setting_dialog_);
-    setting_dialog_->LoadConfig(settings_);
-    if (setting_dialog_->exec() == QDialog::Accepted) {
-        setting_dialog_->TakeChoices(settings_);
+    dialog->adjustSize();  // its size after layout, so it is centred by that
+    CentreDialog(dialog);
+    dialog->LoadConfig(settings_);
+    if (dialog->exec() == QDialog::Accepted) {
+        dialog->TakeChoices(settings_);
         SaveSettings();
         ShowResolutionChoice();
     }

@@ -82,9 +82,17 @@ public:
     void ShowPhoneRegAccount() override;
     void SetLoginPasswd() override;
 
+    // What the window's first paint does not need: built with the binding, or later by
+    // BuildRestOfWindow.
+    enum class RestOfWindow { kNow, kAfterFirstPaint };
     // Binds the launcher window's controls; called once the window is built.
-    void SetMainForm(TMainForm* form);
-    void SetSettingDialog(TFrmSetting* dialog) { setting_dialog_ = dialog; }
+    void SetMainForm(TMainForm* form, RestOfWindow rest = RestOfWindow::kNow);
+    // Builds the account and settings dialogs and starts the news page's first navigation,
+    // once per window; the start-up task does it at the latest. A dialog asked for earlier is
+    // built then.
+    void BuildRestOfWindow();
+    // Another settings dialog in place of the one made over the launcher window.
+    void SetSettingDialog(TFrmSetting* dialog);
     // Arms the start-up task and fills the account box.
     void Open();
 
@@ -112,8 +120,8 @@ public:
                              const QString& birthday) override;
     bool PhoneRegAccountParam(const QString& sId, const QString& sCode,
                               const QString& sPasswd2) override;
-    // The account dialogs, created with the launcher window.
-    AccountDialogs* Dialogs() const { return account_dialogs_.get(); }
+    // The account dialogs over the launcher window, built on first use; none without a window.
+    AccountDialogs* Dialogs();
 
     // The backdrop's timer consumes the connect-pending flag and connects to the selection.
     bool TakeConnectPending();
@@ -143,6 +151,8 @@ signals:
     void ServerListFailed(QString cause);
     // The server list document came without a valid signature; `line` names it.
     void ServerListRefused(QString line);
+    // The settings dialog was made over the launcher window.
+    void SettingDialogMade(QWidget* dialog);
 
   private:
     void StartupTick();
@@ -163,7 +173,8 @@ signals:
     void ResolutionChosen(const QString& text);
     void BindPageButtons(TMainForm& form);
     void CentreDialog(QWidget* dialog) const;
-    void CreateAccountDialogs(TMainForm& form);
+    // The settings dialog, made over the launcher window on first use; none without a window.
+    TFrmSetting* SettingDialog();
     void ShowAccountDialog(AccountDialog* dialog);
     TFrmNewAccount::RegisterCall AccountRegistration() const;
 
@@ -197,6 +208,7 @@ signals:
     std::vector<pid_t> running_clients_;     // RunningClients
 
     bool startup_started_ = false;
+    bool rest_pending_ = false;  // BuildRestOfWindow has not run for this window yet
     int startup_waits_ = 0;  // ticks the start-up task waited for the first paint
     bool at_check_ver_ = true;
     bool connect_pending_ = false;
@@ -225,7 +237,7 @@ signals:
     QString home_page_;
     QString pay_page_;
     QString contact_page_;
-    TFrmSetting* setting_dialog_ = nullptr;
+    QPointer<TFrmSetting> setting_dialog_;
 
     std::unique_ptr<TDownManager> down_manager_;
     update::TFileDownManager file_down_manager_;

@@ -10,12 +10,14 @@
 
 namespace launcher::ui {
 
-void TuClientApp::CreateAccountDialogs(TMainForm& form) {
-    account_dialogs_.reset();
-    account_dialogs_ =
-        std::make_unique<AccountDialogs>(&form, *this, AccountRegistration(), exe_info_.nGMNum);
+AccountDialogs* TuClientApp::Dialogs() {
+    if (account_dialogs_ || !main_form_)
+        return account_dialogs_.get();
+    account_dialogs_ = std::make_unique<AccountDialogs>(main_form_, *this, AccountRegistration(),
+                                                        exe_info_.nGMNum);
     connect(account_dialogs_->FrmNewAccount(), &TFrmNewAccount::RegistrationStarted, this,
             [this](const QString& account) { FNewAccount = account; });
+    return account_dialogs_.get();
 }
 
 void TuClientApp::ShowAccountDialog(AccountDialog* dialog) {
@@ -29,27 +31,29 @@ void TuClientApp::ShowAccountDialog(AccountDialog* dialog) {
 }
 
 void TuClientApp::ShowNewAccount() {
-    if (!account_dialogs_)
+    AccountDialogs* dialogs = Dialogs();
+    if (!dialogs)
         return;
-    account_dialogs_->FrmNewAccount()->Initializa(server_info_.get());
-    ShowAccountDialog(account_dialogs_->FrmNewAccount());
+    dialogs->FrmNewAccount()->Initializa(server_info_.get());
+    ShowAccountDialog(dialogs->FrmNewAccount());
 }
 
 void TuClientApp::ShowPhoneRegAccount() {
-    if (account_dialogs_)
-        ShowAccountDialog(account_dialogs_->FrmPhoneRegAccount());
+    if (AccountDialogs* dialogs = Dialogs())
+        ShowAccountDialog(dialogs->FrmPhoneRegAccount());
 }
 
 void TuClientApp::ShowChangePassword() {
-    if (!account_dialogs_)
+    AccountDialogs* dialogs = Dialogs();
+    if (!dialogs)
         return;
-    account_dialogs_->FRMChangePWD()->Initializa();
-    ShowAccountDialog(account_dialogs_->FRMChangePWD());
+    dialogs->FRMChangePWD()->Initializa();
+    ShowAccountDialog(dialogs->FRMChangePWD());
 }
 
 void TuClientApp::ShowGetBackPassword() {
-    if (account_dialogs_)
-        ShowAccountDialog(account_dialogs_->frmGetBackPwd());
+    if (AccountDialogs* dialogs = Dialogs())
+        ShowAccountDialog(dialogs->frmGetBackPwd());
 }
 
 TFrmNewAccount::RegisterCall TuClientApp::AccountRegistration() const {
@@ -69,8 +73,8 @@ TFrmNewAccount::RegisterCall TuClientApp::AccountRegistration() const {
 void TuClientApp::HandleGateMessage(const gate::GateMessageText& message) {
     const std::optional<gate::AccountAnswer> answer =
         gate::AccountAnswerFor(message, *coder_, FNewAccount.toStdString());
-    if (answer && account_dialogs_)
-        account_dialogs_->Apply(*answer, main_form_);
+    if (AccountDialogs* dialogs = answer ? Dialogs() : nullptr)
+        dialogs->Apply(*answer, main_form_);
 }
 
 bool TuClientApp::ChangePasswdParam(const QString&, const QString&, const QString&,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/app/controller_rules.hpp"
@@ -26,7 +27,6 @@
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_translations.hpp"
 #include "ui/app/quit_signals.hpp"
-#include "ui/app/setting_dialog.hpp"
 #include "ui/app/taskbar_entry.hpp"
 #include "ui/skin/controls.hpp"
 #include "ui/skin/main_form.hpp"
@@ -94,15 +94,17 @@ int Fail(const std::filesystem::path& executable, const std::exception& error) {
 }
 
 // The window and the backdrop's pictures are on screen once both have painted and the event
-// loop has come round again: their painted pictures are flushed by then.
-void AnnounceOnScreen(TMainForm& form, TSplashForm_Login_VeskM2& backdrop) {
+// loop has come round again: their painted pictures are flushed by then. `then` runs next.
+void AnnounceOnScreen(TMainForm& form, TSplashForm_Login_VeskM2& backdrop,
+                      std::function<void()> then) {
     auto painted = std::make_shared<int>(0);
-    const auto one_painted = [painted] {
+    const auto one_painted = [painted, then = std::move(then)] {
         if (++*painted != 2)
             return;
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [then] {
             Diagnostics::Instance().StartTiming("window on screen", true);
             Diagnostics::Instance().Event("window on screen");
+            then();
         });
     };
     QObject::connect(&form, &TMainForm::FirstPainted, &form, one_painted);
@@ -187,7 +189,9 @@ int RunLauncher(int argc, char** argv) {
     TMainForm form(&backdrop);
     QObject::connect(&form, &TMainForm::FirstPainted, &form,
                      [] { Diagnostics::Instance().Event("window painted"); });
-    AnnounceOnScreen(form, backdrop);
+    // What the first paint does not need waits until the window is on screen.
+    AnnounceOnScreen(form, backdrop,
+                     [controller = controller.get()] { controller->BuildRestOfWindow(); });
     trace.StartTiming("windows created");
     font_configuration.Wait();  // the controls measure their texts
     const SkinOutcome skin =
@@ -201,15 +205,14 @@ int RunLauncher(int argc, char** argv) {
     backdrop.SetTrueColor(true_color);
     backdrop.SetMainForm(&form);
     backdrop.setGeometry(form.geometry());
-    controller->SetMainForm(&form);
+    QObject::connect(controller.get(), &TuClientApp::SettingDialogMade, &backdrop,
+                     [&backdrop](QWidget* dialog) { backdrop.SetFrontDialogs({dialog}); });
+    controller->SetMainForm(&form, TuClientApp::RestOfWindow::kAfterFirstPaint);
     controller->Open();
     if (skin == SkinOutcome::kUnreadable)
         controller->Print(TMessageType::mtError, "登陆器皮肤无法读取，已使用默认界面");
 
     trace.StartTiming("controller opened");
-    TFrmSetting setting_dialog(&form);
-    controller->SetSettingDialog(&setting_dialog);
-    backdrop.SetFrontDialogs({&setting_dialog});
 
     // A transfer still running (even inside a nested wait) gives up, so the loop ends at once.
     const auto end_launcher = [&app, controller = controller.get()] {

@@ -43,8 +43,7 @@ QString DecodePage(const QByteArray& body, const QString& content_type) {
 
 }  // namespace
 
-TuWebBrowser::TuWebBrowser(QWidget* parent)
-    : QTextBrowser(parent), network_(new QNetworkAccessManager(this)) {
+TuWebBrowser::TuWebBrowser(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -90,6 +89,9 @@ bool TuWebBrowser::Navigate(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(kTimeoutMs);
+    // Made by the first fetch: the window's first paint does not wait for it.
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
     QNetworkReply* reply = network_->get(request);
     pending_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {

@@ -36,7 +36,7 @@ class TuWebBrowser : public QTextBrowser, public SkinPublished {
     void Finished(QNetworkReply* reply);
 
     QString open_url_;
-    QNetworkAccessManager* network_;
+    QNetworkAccessManager* network_ = nullptr;  // made by the first fetch
     QPointer<QNetworkReply> pending_;
 };
 

@@ -126,12 +126,14 @@ class ClientAppTest : public ::testing::Test {
   protected:
     ClientAppTest() { form_.BuildDefaultLayout("test"); }
 
-    std::unique_ptr<TuClientApp> MakeController(const config::TExecutableStructure& record) {
+    std::unique_ptr<TuClientApp> MakeController(
+        const config::TExecutableStructure& record,
+        TuClientApp::RestOfWindow rest = TuClientApp::RestOfWindow::kNow) {
         const fs::path file = fs::path(folder_.path().toStdString()) / "launcher";
         testing::WriteConfiguredLauncher(file, record);
         auto controller = std::make_unique<TuClientApp>(TuClientApp::Environment{
             file, folder_.path().toStdString(), &profile::Profile::Embedded()});
-        controller->SetMainForm(&form_);
+        controller->SetMainForm(&form_, rest);
         connect_statuses(*controller);
         return controller;
     }

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "ui/account/account_dialogs.hpp"
 #include "ui/app/client_app_fixture.hpp"
 #include "ui/app/setting_dialog.hpp"
 #include "ui/skin/web_browser.hpp"
@@ -92,6 +93,40 @@ TEST_F(ClientAppTest, EachCatalogueLoadShowsTheNewsPageAgain) {
         ASSERT_TRUE(loaded.wait(5000)) << "load " << load;
         EXPECT_TRUE(browser->toPlainText().contains("serverGroup")) << "load " << load;
     }
+}
+
+// The dialogs and the news page wait until the window is on screen; a dialog asked for before
+// that is built at once, and nothing is built or fetched twice.
+TEST_F(ClientAppTest, WhatTheFirstPaintDoesNotNeedIsBuiltLaterAndOnce) {
+    CatalogueServer server;
+    auto* browser = new TuWebBrowser(&form_);
+    browser->SetPublished("OpenUrl", skin::Value::Utf8Text(server.Url("/srv")), SkinContext{});
+    QSignalSpy loaded(browser, &TuWebBrowser::PageLoaded);
+    auto controller = MakeController(testing::DemoRecord("later", "local"),
+                                     TuClientApp::RestOfWindow::kAfterFirstPaint);
+    QSignalSpy made(controller.get(), &TuClientApp::SettingDialogMade);
+    // Account dialogs and settings dialogs over the window.
+    const auto built = [this] {
+        return std::to_string(form_.findChildren<AccountDialog*>().size()) + " " +
+               std::to_string(form_.findChildren<TFrmSetting*>().size());
+    };
+    EXPECT_EQ(built(), "0 0");
+    EXPECT_FALSE(loaded.wait(300));
+
+    controller->ShowChangePassword();  // a click before the window was on screen
+    EXPECT_TRUE(controller->Dialogs()->FRMChangePWD()->isVisible());
+    controller->Dialogs()->FRMChangePWD()->close();
+    QTimer::singleShot(0, [this] { form_.findChild<TFrmSetting*>()->reject(); });
+    controller->ShowGameSetting();
+    EXPECT_EQ(built(), "4 1");
+
+    for (int call = 1; call <= 2; ++call) {
+        controller->BuildRestOfWindow();
+        EXPECT_EQ(built(), "4 1") << "call " << call;
+        EXPECT_EQ(loaded.wait(call == 1 ? 5000 : 300), call == 1) << "call " << call;
+    }
+    EXPECT_EQ(made.size(), 1);
+    EXPECT_EQ(loaded.size(), 1);
 }
 
 TEST_F(ClientAppTest, RememberedServerSelectsTheLastMatch) {
