@@ -1,5 +1,6 @@
 #include "platform/archive/reader.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/common/error.hpp"
@@ -19,6 +20,17 @@ Utf8CtypeScope::~Utf8CtypeScope() {
     uselocale(previous_);
     freelocale(locale_);
 }
+
+namespace {
+
+void WriteZeros(FileOutput& output, std::int64_t count) {
+    static constexpr std::array<char, 1 << 16> kZeros{};
+    for (; count > 0; count -= static_cast<std::int64_t>(kZeros.size()))
+        output.Write({kZeros.data(), static_cast<std::size_t>(std::min<std::int64_t>(
+                                         count, static_cast<std::int64_t>(kZeros.size())))});
+}
+
+}  // namespace
 
 std::string ErrorText(archive* reader) {
     const char* text = archive_error_string(reader);
@@ -59,18 +71,23 @@ std::optional<std::time_t> EntryMtime(archive_entry* entry) {
 std::int64_t CopyEntryData(archive* reader, const std::string& name, FileOutput& output,
                            const std::atomic<bool>* cancel,
                            const std::function<void(std::int64_t)>& written) {
+    // Blocks are written straight from the reader's own buffer, without a copy; any status
+    // short of a whole block (a warning too: a checksum mismatch is one) fails the entry.
     std::int64_t done = 0;
-    std::array<char, 1 << 16> buffer;
     for (;;) {
         if (cancel && cancel->load())
             throw IoError("cancelled");
-        const la_ssize_t read = archive_read_data(reader, buffer.data(), buffer.size());
-        if (read < 0)
-            throw IoError(name + ": " + ErrorText(reader));
-        if (read == 0)
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF)
             return done;
-        output.Write({buffer.data(), static_cast<std::size_t>(read)});
-        done += read;
+        if (status != ARCHIVE_OK || offset < done)
+            throw IoError(name + ": " + ErrorText(reader));
+        WriteZeros(output, offset - done);  // a hole reads as zeros
+        output.Write({static_cast<const char*>(block), size});
+        done = offset + static_cast<std::int64_t>(size);
         if (written)
             written(done);
     }

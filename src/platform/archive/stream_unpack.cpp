@@ -68,7 +68,7 @@ StreamUnpack::StreamUnpack(fs::path package, fs::path destination, std::string z
     : package_(std::move(package)),
       zip_codepage_(std::move(zip_codepage)),
       cancel_(cancel),
-      buffer_(1 << 16) {
+      buffer_(1 << 20) {
     std::error_code error;
     fs::create_directories(destination, error);
     root_ = fs::canonical(destination, error);

@@ -1,7 +1,9 @@
 // Http::Download: streams a 2xx body into a file, continuing a partial file with a byte range.
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/http/curl_transfer.hpp"
 #include "platform/http/http.hpp"
@@ -9,6 +11,12 @@
 namespace launcher::platform {
 
 namespace {
+
+constexpr long kReceiveBlock = 512 * 1024;
+// Arriving bytes are written, and progress reported, once this much arrived or this long passed,
+// rather than for every piece libcurl hands over.
+constexpr std::size_t kWriteBlock = 256 * 1024;
+constexpr auto kReportPause = std::chrono::milliseconds(50);
 
 // First byte of a "Content-Range: bytes FIRST-LAST/TOTAL" value, or -1.
 std::int64_t RangeStart(const std::optional<std::string>& content_range) {
@@ -33,21 +41,12 @@ class FileSink {
             return false;
         if (!file_.is_open())
             return true;  // an error page: not for the file
-        file_.write(data, static_cast<std::streamsize>(size));
-        if (!file_) {
-            error = "cannot write " + target_.string();
-            return false;
-        }
+        pending_.insert(pending_.end(), data, data + size);
         done_ += static_cast<std::int64_t>(size);
-        if (!progress_)
+        const auto now = std::chrono::steady_clock::now();
+        if (pending_.size() < kWriteBlock && (!progress_ || now - reported_at_ < kReportPause))
             return true;
-        // Whoever watches the progress may read the file meanwhile.
-        if (!file_.flush()) {
-            error = "cannot write " + target_.string();
-            return false;
-        }
-        progress_({done_, total_});
-        return true;
+        return Drain(now);
     }
 
     // Closes the file, reporting a failed flush. A 2xx answer without a body still leaves the
@@ -60,6 +59,8 @@ class FileSink {
         }
         if (!file_.is_open())
             return;
+        if (!pending_.empty())
+            Drain(std::chrono::steady_clock::now());
         file_.close();
         if (!file_ && error.empty())
             error = "cannot write " + target_.string();
@@ -69,6 +70,21 @@ class FileSink {
     std::string error;
 
   private:
+    // Writes what is held back; whoever watches the progress may read the file meanwhile, so
+    // everything reported is in it.
+    bool Drain(std::chrono::steady_clock::time_point now) {
+        file_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+        pending_.clear();
+        if (!file_.flush()) {
+            error = "cannot write " + target_.string();
+            return false;
+        }
+        if (progress_)
+            progress_({done_, total_});
+        reported_at_ = now;
+        return true;
+    }
+
     bool Start() {
         started_ = true;
         const int status = transfer_.CurrentStatus();
@@ -90,6 +106,7 @@ class FileSink {
     }
 
     bool Open(std::ios::openmode mode) {
+        pending_.reserve(kWriteBlock);
         file_.open(target_, std::ios::out | std::ios::binary | mode);
         if (file_.is_open() && offset_ > 0)
             file_.seekp(offset_);
@@ -109,6 +126,8 @@ class FileSink {
     bool started_ = false;
     std::int64_t done_ = 0;
     std::int64_t total_ = -1;
+    std::vector<char> pending_;  // arrived, not yet written
+    std::chrono::steady_clock::time_point reported_at_;
 };
 
 std::int64_t ExistingSize(const std::filesystem::path& target) {
@@ -123,6 +142,9 @@ HttpResult Http::Download(const std::string& url, const std::filesystem::path& t
                           const DownloadOptions& download) const {
     CurlTransfer transfer(options_, url);
     transfer.SetTimeout(std::chrono::milliseconds(0), options_.stall_timeout);
+    // Large receive blocks: a fraction of the reads, file writes and progress reports (each of
+    // which may wake a reader of the growing file) that libcurl's 16 KB default costs.
+    curl_easy_setopt(transfer.Handle(), CURLOPT_BUFFERSIZE, kReceiveBlock);
     const std::int64_t offset = download.resume ? ExistingSize(target) : 0;
     const std::string range = std::to_string(offset) + "-";
     // A plain Range header rather than libcurl's resume option, which fails outright on a
