@@ -125,8 +125,9 @@ TEST_F(DesktopScreen, TheDemoLauncherShowsWhatThePreviewDraws) {
     QImage screen;
     int differing = 0;
     QString first;
-    // A loaded machine may not have finished drawing at the first shot: up to three, a second apart.
-    for (int shot = 0; shot < 3 && (shot == 0 || differing > 0); ++shot) {
+    // A loaded machine may not have finished drawing at the first shot: up to ten, a second
+    // apart (three were too few in a full parallel test run).
+    for (int shot = 0; shot < 10 && (shot == 0 || differing > 0); ++shot) {
         if (shot > 0)
             QTest::qWait(1000);
         ASSERT_EQ(Run("import", {"-window", "root", shot_path}), 0);
