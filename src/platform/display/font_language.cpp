@@ -47,15 +47,4 @@ void MatchFontsForLanguage(const std::string& language) {
     unsetenv("FC_LANG");
 }
 
-FontConfigurationReader::FontConfigurationReader() : thread_([] { FcInit(); }) {}
-
-FontConfigurationReader::~FontConfigurationReader() {
-    Wait();
-}
-
-void FontConfigurationReader::Wait() {
-    if (thread_.joinable())
-        thread_.join();
-}
-
 }  // namespace launcher::platform

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace launcher::platform {
 
@@ -17,20 +16,5 @@ std::string FontLanguageOfCodepage(std::string_view codepage);
 // player's FC_LANG is honoured. Call before the first font is looked up and while no other
 // thread runs; programs started later do not inherit the setting.
 void MatchFontsForLanguage(const std::string& language);
-
-// Reads the font configuration and the font caches (milliseconds of files) on a thread of its
-// own while the caller goes on. Wait() before the first font lookup, so that it finds them read
-// rather than reading them a second time; destruction waits too.
-class FontConfigurationReader {
-  public:
-    FontConfigurationReader();
-    ~FontConfigurationReader();
-    FontConfigurationReader(const FontConfigurationReader&) = delete;
-    FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
-    void Wait();
-
-  private:
-    std::thread thread_;
-};
 
 }  // namespace launcher::platform

@@ -121,7 +121,6 @@ int RunLauncher(int argc, char** argv) {
     const profile::Profile& profile = profile::Profile::Embedded();
     // The launcher's texts are in the skin's language whatever the desktop's locale is.
     platform::MatchFontsForLanguage(platform::FontLanguageOfCodepage(profile.AnsiCodepage()));
-    platform::FontConfigurationReader font_configuration;  // while the application starts
     LauncherApplication app(argc, argv);
     trace.StartTiming("application");
     // The backdrop window is the main window; the loop ends only on the controller's request.
@@ -193,7 +192,6 @@ int RunLauncher(int argc, char** argv) {
     AnnounceOnScreen(form, backdrop,
                      [controller = controller.get()] { controller->BuildRestOfWindow(); });
     trace.StartTiming("windows created");
-    font_configuration.Wait();  // the controls measure their texts
     const SkinOutcome skin =
         form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);
     trace.StartTiming("skin read and controls built");
