@@ -16,7 +16,8 @@ import subprocess
 import sys
 import time
 
-from interleave import stop
+sys.dont_write_bytecode = True  # no cache folder beside the scripts
+from interleave import stop  # noqa: E402
 
 TIMING = re.compile(r"^start timing: (.+) ([0-9.]+) ms$")
 MARKER = "event: window on screen"
