@@ -188,16 +188,22 @@ int RunLauncher(int argc, char** argv) {
     TMainForm form(&backdrop);
     QObject::connect(&form, &TMainForm::FirstPainted, &form,
                      [] { Diagnostics::Instance().Event("window painted"); });
-    // What the first paint does not need waits until the window is on screen.
-    AnnounceOnScreen(form, backdrop,
-                     [controller = controller.get()] { controller->BuildRestOfWindow(); });
     trace.StartTiming("windows created");
     const SkinOutcome skin =
         form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);
     trace.StartTiming("skin read and controls built");
-    // One taskbar entry, the backdrop's, with the skin's icon or the built-in one.
-    QApplication::setWindowIcon(form.testAttribute(Qt::WA_SetWindowIcon) ? form.windowIcon()
-                                                                         : BuiltInIcon());
+    // One taskbar entry, the backdrop's, with the skin's icon or the built-in one. Drawing the
+    // built-in one takes milliseconds the first paint does not need: it follows that paint, and
+    // a taskbar takes the icon of a mapped window as it changes.
+    const bool skin_icon = form.testAttribute(Qt::WA_SetWindowIcon);
+    if (skin_icon)
+        QApplication::setWindowIcon(form.windowIcon());
+    // What the first paint does not need waits until the window is on screen.
+    AnnounceOnScreen(form, backdrop, [controller = controller.get(), skin_icon] {
+        if (!skin_icon)
+            QApplication::setWindowIcon(BuiltInIcon());
+        controller->BuildRestOfWindow();
+    });
     KeepOffTaskbar(form);
     form.SetBackdrop(&backdrop);
     backdrop.SetTrueColor(true_color);
