@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <array>
 
 namespace launcher::ui {
 
@@ -27,38 +28,57 @@ QString ScrollBarSheet(const OwnColours& colours) {
         .arg(colours.track.name(), colours.handle.name());
 }
 
-// Applying the colours changes the palette again; unchanged values end that round.
-void Apply(QAbstractScrollArea& area) {
-    const QPalette palette = area.palette();
-    const OwnColours colours =
-        ColoursBetween(palette.color(QPalette::Base), palette.color(QPalette::Text));
-    if (palette.color(QPalette::Highlight) != colours.selection) {
-        QPalette selected = palette;
-        selected.setColor(QPalette::Highlight, colours.selection);
-        area.setPalette(selected);
-    }
-    // On the bars alone: a style sheet on the area would put back the palette it found when it
-    // was first set whenever it is set again, and so drop the skin's later colours.
-    const QString sheet = ScrollBarSheet(colours);
-    for (QScrollBar* bar : {area.verticalScrollBar(), area.horizontalScrollBar()}) {
-        if (bar->styleSheet() != sheet)
-            bar->setStyleSheet(sheet);
-    }
+// A style sheet costs milliseconds the first time, and a bar is hidden until its list overflows:
+// each bar takes the sheet when it is shown, and at once while it is shown.
+void SetSheet(QScrollBar& bar, const QString& sheet) {
+    if (bar.styleSheet() != sheet)
+        bar.setStyleSheet(sheet);
 }
 
 class ColourFollower : public QObject {
   public:
-    explicit ColourFollower(QAbstractScrollArea& area) : QObject(&area), area_(area) {}
+    explicit ColourFollower(QAbstractScrollArea& area) : QObject(&area), area_(area) {
+        area.installEventFilter(this);
+        for (QScrollBar* bar : Bars())
+            bar->installEventFilter(this);
+        Apply();
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &area_ && event->type() == QEvent::PaletteChange)
-            Apply(area_);
+            Apply();
+        else if (watched != &area_ && event->type() == QEvent::Show)
+            SetSheet(*static_cast<QScrollBar*>(watched), sheet_);
         return false;
     }
 
   private:
+    std::array<QScrollBar*, 2> Bars() const {
+        return {area_.verticalScrollBar(), area_.horizontalScrollBar()};
+    }
+
+    // Applying the colours changes the palette again; unchanged values end that round.
+    void Apply() {
+        const QPalette palette = area_.palette();
+        const OwnColours colours =
+            ColoursBetween(palette.color(QPalette::Base), palette.color(QPalette::Text));
+        if (palette.color(QPalette::Highlight) != colours.selection) {
+            QPalette selected = palette;
+            selected.setColor(QPalette::Highlight, colours.selection);
+            area_.setPalette(selected);
+        }
+        // On the bars alone: a style sheet on the area would put back the palette it found when
+        // it was first set whenever it is set again, and so drop the skin's later colours.
+        sheet_ = ScrollBarSheet(colours);
+        for (QScrollBar* bar : Bars()) {
+            if (bar->isVisible())
+                SetSheet(*bar, sheet_);
+        }
+    }
+
     QAbstractScrollArea& area_;
+    QString sheet_;
 };
 
 }  // namespace
@@ -68,8 +88,7 @@ OwnColours ColoursBetween(const QColor& back, const QColor& text) {
 }
 
 void FollowOwnColours(QAbstractScrollArea& area) {
-    Apply(area);
-    area.installEventFilter(new ColourFollower(area));
+    new ColourFollower(area);
 }
 
 }  // namespace launcher::ui
