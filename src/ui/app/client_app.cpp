@@ -133,6 +133,7 @@ void TuClientApp::BuildRestOfWindow() {
     SettingDialog();
     if (web_browser_)
         web_browser_->Navigate(QUrl(web_browser_->OpenUrl()));
+    emit RestOfWindowBuilt();
 }
 
 void TuClientApp::BindPageButtons(TMainForm& form) {

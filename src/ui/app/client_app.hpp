@@ -89,7 +89,7 @@ public:
     void SetMainForm(TMainForm* form, RestOfWindow rest = RestOfWindow::kNow);
     // Builds the account and settings dialogs and starts the news page's first navigation,
     // once per window; the start-up task does it at the latest. A dialog asked for earlier is
-    // built then.
+    // built then. Announced by RestOfWindowBuilt.
     void BuildRestOfWindow();
     // Another settings dialog in place of the one made over the launcher window.
     void SetSettingDialog(TFrmSetting* dialog);
@@ -153,6 +153,9 @@ signals:
     void ServerListRefused(QString line);
     // The settings dialog was made over the launcher window.
     void SettingDialogMade(QWidget* dialog);
+    // The rest of the window is being built (once per window): what else the first paint did
+    // not need may follow it.
+    void RestOfWindowBuilt();
 
   private:
     void StartupTick();

@@ -193,17 +193,16 @@ int RunLauncher(int argc, char** argv) {
         form.LoadFromSkinData(SkinSourceOf(executable, record, profile), true_color, title);
     trace.StartTiming("skin read and controls built");
     // One taskbar entry, the backdrop's, with the skin's icon or the built-in one. Drawing the
-    // built-in one takes milliseconds the first paint does not need: it follows that paint, and
-    // a taskbar takes the icon of a mapped window as it changes.
-    const bool skin_icon = form.testAttribute(Qt::WA_SetWindowIcon);
-    if (skin_icon)
+    // built-in one takes milliseconds the first paint does not need: it comes with the rest of
+    // the window, and a taskbar takes the icon of a mapped window as it changes.
+    if (form.testAttribute(Qt::WA_SetWindowIcon))
         QApplication::setWindowIcon(form.windowIcon());
+    else
+        QObject::connect(controller.get(), &TuClientApp::RestOfWindowBuilt, &backdrop,
+                         [] { QApplication::setWindowIcon(BuiltInIcon()); });
     // What the first paint does not need waits until the window is on screen.
-    AnnounceOnScreen(form, backdrop, [controller = controller.get(), skin_icon] {
-        if (!skin_icon)
-            QApplication::setWindowIcon(BuiltInIcon());
-        controller->BuildRestOfWindow();
-    });
+    AnnounceOnScreen(form, backdrop,
+                     [controller = controller.get()] { controller->BuildRestOfWindow(); });
     KeepOffTaskbar(form);
     form.SetBackdrop(&backdrop);
     backdrop.SetTrueColor(true_color);

@@ -105,6 +105,7 @@ TEST_F(ClientAppTest, WhatTheFirstPaintDoesNotNeedIsBuiltLaterAndOnce) {
     auto controller = MakeController(testing::DemoRecord("later", "local"),
                                      TuClientApp::RestOfWindow::kAfterFirstPaint);
     QSignalSpy made(controller.get(), &TuClientApp::SettingDialogMade);
+    QSignalSpy rest(controller.get(), &TuClientApp::RestOfWindowBuilt);
     // Account dialogs and settings dialogs over the window.
     const auto built = [this] {
         return std::to_string(form_.findChildren<AccountDialog*>().size()) + " " +
@@ -127,6 +128,7 @@ TEST_F(ClientAppTest, WhatTheFirstPaintDoesNotNeedIsBuiltLaterAndOnce) {
     }
     EXPECT_EQ(made.size(), 1);
     EXPECT_EQ(loaded.size(), 1);
+    EXPECT_EQ(rest.size(), 1);  // what else waits for it comes once
 }
 
 TEST_F(ClientAppTest, RememberedServerSelectsTheLastMatch) {
