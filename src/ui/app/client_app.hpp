@@ -153,8 +153,8 @@ signals:
     void ServerListRefused(QString line);
     // The settings dialog was made over the launcher window.
     void SettingDialogMade(QWidget* dialog);
-    // The rest of the window is being built (once per window): what else the first paint did
-    // not need may follow it.
+    // The rest of the window was built (once per window): what else the first paint did not
+    // need may follow it.
     void RestOfWindowBuilt();
 
   private:

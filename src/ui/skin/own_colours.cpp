@@ -29,7 +29,8 @@ QString ScrollBarSheet(const OwnColours& colours) {
 }
 
 // A style sheet costs milliseconds the first time, and a bar is hidden until its list overflows:
-// each bar takes the sheet when it is shown, and at once while it is shown.
+// a bar takes its sheet when it is shown, and a new one at once if the colours change while it
+// is shown.
 void SetSheet(QScrollBar& bar, const QString& sheet) {
     if (bar.styleSheet() != sheet)
         bar.setStyleSheet(sheet);
