@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "core/text/html_charset.hpp"
 #include "ui/skin/own_colours.hpp"
@@ -113,7 +114,9 @@ void TuWebBrowser::Finished(QNetworkReply* reply) {
         emit PageLoaded(false);
         return;
     }
-    const QByteArray body = reply->read(kMaxPageBytes);
+    // What arrived, never more than the limit: read(kMaxPageBytes) alone would reserve the
+    // whole limit for a page of a few kilobytes.
+    const QByteArray body = reply->read(std::min(reply->bytesAvailable(), kMaxPageBytes));
     document()->setBaseUrl(reply->url());
     setHtml(DecodePage(body, reply->header(QNetworkRequest::ContentTypeHeader).toString()));
     emit PageLoaded(true);
