@@ -1,6 +1,6 @@
 // A stand-in for the game client: records its arguments, its working directory and the bytes of
 // the env.json it finds there, as one JSON object in the file named by FAKE_GAME_RECORD (or on
-// standard output).
+// standard output). The file appears whole.
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
     record["env_json_hex"] = hex;
     const char* target = std::getenv("FAKE_GAME_RECORD");
     if (target && *target) {
-        std::ofstream(target) << record.dump(2) << '\n';
+        // Written whole under another name first: a test that sees the file reads all of it.
+        const std::string partial = std::string(target) + ".part";
+        std::ofstream(partial) << record.dump(2) << '\n';
+        std::filesystem::rename(partial, target);
     } else {
         std::cout << record.dump(2) << '\n';
     }

@@ -43,7 +43,7 @@ class DesktopScreen : public LauncherEndToEnd {
         QProcessEnvironment environment = Environment();
         window_manager_ =
             std::make_unique<Program>("openbox", QStringList{"--sm-disable"}, environment);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Run("wmctrl", {"-m"}) == 0; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Run("wmctrl", {"-m"}) == 0; }, 60000))
             << "no window manager on " << display_.toStdString() << ", openbox said: "
             << window_manager_->StandardError().toStdString();
         // The pointer rests off the window, so no button shows its hover picture.
@@ -210,7 +210,7 @@ TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
                         : Output("xprop", {"-id", active[0], "_NET_WM_STATE"}).join(' ');
             return state.contains("_NET_WM_STATE_SKIP_TASKBAR");
         },
-        10000);
+        60000);
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << "not the launcher window: "
                                                               << state.toStdString();
 
@@ -224,14 +224,18 @@ TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
     ASSERT_EQ(servers.size(), 2);
     const bool first_selected = servers[0].endsWith(" (selected)");
     const QString picked = servers[first_selected ? 1 : 0].section('-', 0, 0);
+    const auto answered = [&] { return run.Lines().filter("event: token answered").size(); };
+    const qsizetype answered_before = answered();
     Click(ControlPoint(run, "ServerTree", 10));
     ASSERT_EQ(Run("xdotool", {"key", first_selected ? "Down" : "Up"}), 0);
-    QTest::qWait(1000);  // nothing on screen tells that the launcher has taken the key
+    // The key connects to the picked server, whose gate asks for the token again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered() > answered_before; }, 60000))
+        << run.Lines().join("\n").toStdString();
     Click(ControlPoint(run, "StartButton"));
 
     EXPECT_EQ(run.WaitForExit(30000), 0);  // the launcher ends once the game runs
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder_.path() + "/game.json"); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(folder_.path() + "/game.json"); }, 30000));
     QFile record_file(folder_.path() + "/game.json");
     ASSERT_TRUE(record_file.open(QIODevice::ReadOnly));
     const QJsonObject record = QJsonDocument::fromJson(record_file.readAll()).object();

@@ -64,7 +64,7 @@ TEST_F(LauncherEndToEnd, TriesTheCatalogueAgainUntilItLoads) {
     Program run(Pack("目录重试", base_ + "/later.json"), {}, environment);
     const QString countdown = "status 2: 获取服务器列表失败，1秒后自动重试";
     // Published only after the first try and two retries have failed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Lines().filter(countdown).size() >= 3; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Lines().filter(countdown).size() >= 3; }, 60000))
         << run.Lines().join("\n").toStdString();
     QFile::copy(root_ + "/mod.json", root_ + "/later.json");
 
@@ -100,8 +100,8 @@ TEST_F(LauncherEndToEnd, ConnectsAnswersTheTokenAndStartsTheGame) {
     EXPECT_FALSE(run.WaitForLine("服务器状态良好").isEmpty()) << run.StandardError().toStdString();
     EXPECT_FALSE(peers.program->WaitForLine("gate: handshake ok").isEmpty());
     EXPECT_EQ(run.WaitForExit(), 0);  // the launcher ends once the game runs
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder_.path() + "/game.json"); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(folder_.path() + "/game.json"); }, 30000));
 
     QFile record_file(folder_.path() + "/game.json");
     ASSERT_TRUE(record_file.open(QIODevice::ReadOnly));

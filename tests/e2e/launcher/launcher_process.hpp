@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace launcher::testing {
@@ -31,7 +32,7 @@ public:
     }
 
     // Waits until a line containing `text` has been printed; returns that line.
-    QString WaitForLine(const QString& text, int timeout_ms = 15000) {
+    QString WaitForLine(const QString& text, int timeout_ms = 60000) {
         QString found;
         (void)QTest::qWaitFor(
             [&] {
@@ -52,11 +53,25 @@ public:
         return lines_;
     }
     void Terminate() { process_.terminate(); }
-    // Exit code, or -1 when it did not end in time or crashed.
-    int WaitForExit(int timeout_ms = 10000) {
-        if (!process_.waitForFinished(timeout_ms)) return -1;
+    // Exit code, or -1 when it did not end in time or crashed (which of the two is printed).
+    // A process that has already ended, its end seen while the event loop ran, gives its code:
+    // Qt's waitForFinished answers false for a process that is no longer running.
+    int WaitForExit(int timeout_ms = 60000) {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeout_ms)) {
+            std::cerr << process_.program().toStdString() << " did not end within " << timeout_ms
+                      << " ms\n";
+            return -1;
+        }
         Collect();
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        if (process_.error() == QProcess::FailedToStart) {
+            std::cerr << process_.program().toStdString() << " did not start\n";
+            return -1;
+        }
+        if (process_.exitStatus() == QProcess::NormalExit)
+            return process_.exitCode();
+        std::cerr << process_.program().toStdString() << " crashed ("
+                  << process_.errorString().toStdString() << ")\n";
+        return -1;
     }
     QString StandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
 

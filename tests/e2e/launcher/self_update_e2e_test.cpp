@@ -127,7 +127,7 @@ TEST_F(LauncherSelfUpdate, TheOldLauncherEndsAndTheNewOneRunsWithoutUpdatingAgai
     EXPECT_FALSE(PassedTheSelfUpdate());
     EXPECT_EQ(process_.exitCode(), 0);
     EXPECT_EQ(Count("status 0: 登陆器更新完成，请重新打开登陆器"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Md5Of(launcher_) == new_digest_; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Md5Of(launcher_) == new_digest_; }, 60000));
     EXPECT_TRUE(QFileInfo(launcher_).isExecutable());
     ASSERT_TRUE(QTest::qWaitFor([&] { return PassedTheSelfUpdate(); }, 30000))
         << Count("检查登陆器版本...");

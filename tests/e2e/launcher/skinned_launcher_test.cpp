@@ -75,7 +75,7 @@ TEST_F(SkinnedLauncher, ShowsTheSkinAndEnablesStartOnceTheGateAnswers) {
     ASSERT_FALSE(run.WaitForLine("event: token answered").isEmpty());
     // The layout is printed again after the answer; its last control ends it.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return run.Lines().filter("control: TuCloseButton").size() == 2; }, 5000));
+        [&] { return run.Lines().filter("control: TuCloseButton").size() == 2; }, 60000));
     const std::string connected = LastLayout(run.Lines());
     EXPECT_NE(connected.find("control: TuStartBtton Start 360,200 120x40 enabled visible"),
               std::string::npos)

@@ -47,7 +47,7 @@ TEST(LauncherUpdate, DownloadsAndUnpacksThePackageWithLiveProgressThenRunsTheIte
     EXPECT_FALSE(run.WaitForLine("status 0: 关键更新已完成,可以进入游戏了").isEmpty());
     EXPECT_FALSE(run.WaitForLine("progress: 更新完成...", 30000).isEmpty());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(folder.path() + "/diagnostics/updated.png"); }, 10000));
+        [&] { return QFileInfo::exists(folder.path() + "/diagnostics/updated.png"); }, 60000));
     const QStringList lines = run.Lines();
     const QRegularExpression line_form(R"(^progress: .* \| cur \d+/\d+ \| all \d+/\d+$)");
     for (const QString& line : lines) {

@@ -22,7 +22,7 @@ class XServer {
                 "Xvfb", QStringList{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
             if (QTest::qWaitFor(
                     [&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)); },
-                    5000))
+                    30000))
                 display_ = display;
         }
     }

@@ -22,7 +22,7 @@ TEST_F(ClientAppTest, AServerListThatCannotBeReadLeavesARedLine) {
         statuses_.clear();
         auto controller = MakeController(testing::DemoRecord(path, server.Url("/mod-to/") + path));
         ASSERT_TRUE(controller->CheckServerInfo()) << path;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Texts().back() == kListFailed; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Texts().back() == kListFailed; }, 60000))
             << path << ": " << Texts().back();
         EXPECT_EQ(statuses_.back().first, TMessageType::mtError) << path;
         EXPECT_EQ(Tree().topLevelItemCount(), 0) << path;

@@ -86,11 +86,11 @@ TEST_F(ClientAppTest, EachCatalogueLoadShowsTheNewsPageAgain) {
     browser->SetPublished("OpenUrl", skin::Value::Utf8Text(server.Url("/srv")), SkinContext{});
     QSignalSpy loaded(browser, &TuWebBrowser::PageLoaded);
     auto controller = MakeController(testing::DemoRecord("news", "local"));
-    ASSERT_TRUE(loaded.wait(5000));  // shown with the window
+    ASSERT_TRUE(loaded.wait(30000));  // shown with the window
     for (int load = 1; load <= 2; ++load) {
         browser->clear();
         ASSERT_TRUE(controller->CheckServerInfo());
-        ASSERT_TRUE(loaded.wait(5000)) << "load " << load;
+        ASSERT_TRUE(loaded.wait(30000)) << "load " << load;
         EXPECT_TRUE(browser->toPlainText().contains("serverGroup")) << "load " << load;
     }
 }

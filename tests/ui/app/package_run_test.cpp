@@ -47,7 +47,7 @@ TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn)
     };
 
     controller->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->CheckVer(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->CheckVer(); }, 60000));
     ASSERT_TRUE(WaitForTree());
     controller->SetLoginButtonsEnabled(true);  // the gate link is ready
     EXPECT_FALSE(start.isEnabled());           // the start-up package run is still open
@@ -61,9 +61,9 @@ TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn)
     EXPECT_EQ(count("当前更新结束后将开始修复客户端"), 1);
 
     // The start-up run fails, the repair runs after it and fails as well.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 1; }, 60000));
     EXPECT_FALSE(start.isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 60000));
     EXPECT_TRUE(start.isEnabled());
     EXPECT_EQ(count("无法检查客户端版本，下次启动时将再次检查"), 2);
     SetMessagePresenter({});

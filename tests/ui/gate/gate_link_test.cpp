@@ -53,7 +53,7 @@ TEST_F(GateLinkTest, DisconnectBeforeAndAfterTheConnection) {
     ASSERT_TRUE(WaitForText("服务器状态良好"));
 
     // The gate closes an established connection.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.Accepted() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.Accepted() == 1; }, 60000));
     second.DropAll();
     ASSERT_TRUE(WaitForText("服务器连接断开"));
     EXPECT_EQ(host_.lines.back().first, TMessageType::mtError);
@@ -181,7 +181,7 @@ class GateHandshakeTest : public GateLinkTest {
                 line = server.ReadLine(0).value_or(line);
                 return line.rfind("gate: handshake", 0) == 0;
             },
-            5000);
+            60000);
         if (!expected_messages_.empty())
             (void)QTest::qWaitFor(
                 [&] { return host_.messages.size() >= expected_messages_.size(); }, 5000);

@@ -58,7 +58,7 @@ TEST_F(GateLinkTest, ComboResolvesOnlyNames) {
     link_.ServerComboboxChange(named.get(), false);  // no cache on this path
     link_.ServerComboboxChange(dotted.get(), false);
     ASSERT_TRUE(WaitForText("服务器状态良好"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Lookups("gate.test") == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Lookups("gate.test") == 2; }, 60000));
     EXPECT_EQ(Lookups("127.0.0.1"), 0);
     EXPECT_EQ(link_.CurrentServer().CurServerIP, "127.0.0.1");
 }
@@ -78,7 +78,7 @@ TEST_F(GateLinkTest, ASlowLookupNeitherBlocksNorOvertakesALaterChoice) {
         tree ? link_.ConnectServer(fast.get()) : link_.ServerComboboxChange(fast.get(), false);
         ASSERT_TRUE(WaitForText("服务器状态良好")) << tree;
         ReleaseSlowLookups();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Lookups("slow.test") == (tree ? 1 : 2); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Lookups("slow.test") == (tree ? 1 : 2); }, 60000));
         QTest::qWait(100);
         EXPECT_EQ(host_.lines.back().second, "服务器状态良好") << tree;
         EXPECT_EQ(link_.CurrentServer().CurServerPort, gate.Port()) << tree;

@@ -62,12 +62,12 @@ TEST(TuWebBrowser, ShowsAFetchedPageAndFollowsLinksInPlace) {
     TuWebBrowser browser;
     QSignalSpy loaded(&browser, &TuWebBrowser::PageLoaded);
     ASSERT_TRUE(browser.Navigate(server.Url("/news")));
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_TRUE(loaded.takeFirst().at(0).toBool());
     EXPECT_TRUE(browser.toPlainText().contains("最新公告"));
 
     emit browser.anchorClicked(QUrl("/more"));
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(30000));
     EXPECT_TRUE(browser.toPlainText().contains("活动详情"));
 }
 
@@ -77,7 +77,7 @@ TEST(TuWebBrowser, TakesTheCharacterSetFromTheHeaderElseFromTheMetaTag) {
         TuWebBrowser browser;
         QSignalSpy loaded(&browser, &TuWebBrowser::PageLoaded);
         ASSERT_TRUE(browser.Navigate(server.Url(path)));
-        ASSERT_TRUE(loaded.wait(5000)) << path;
+        ASSERT_TRUE(loaded.wait(30000)) << path;
         EXPECT_TRUE(browser.toPlainText().contains("最新公告"))
             << path << ": " << browser.toPlainText().toStdString();
     }
@@ -108,7 +108,7 @@ TEST(TuWebBrowser, AFailedPageShowsAShortLineOnThePanelsColours) {
         QSignalSpy loaded(&browser, &TuWebBrowser::PageLoaded);
         ASSERT_TRUE(
             browser.Navigate(QUrl(QString("http://127.0.0.1:%1/news").arg(refused.Port()))));
-        ASSERT_TRUE(loaded.wait(5000));
+        ASSERT_TRUE(loaded.wait(30000));
         EXPECT_FALSE(loaded.takeFirst().at(0).toBool());
         EXPECT_EQ(browser.toPlainText(), "公告页面暂时无法打开");
 

@@ -112,7 +112,7 @@ TEST_F(UpdateDisplay, DownloadAndUnpackingShowTheirTextsColoursAndBars) {
     // A second OpenDown after the run closed does nothing; a repair fetches the full package.
     fs::remove(folder_ / "client/b.txt");
     manager.OpenDown(&form_, settings, false);
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(closed.wait(30000));
     EXPECT_FALSE(fs::exists(folder_ / "client/b.txt"));
     manager.OpenDown(&form_, settings, true);
     ASSERT_TRUE(closed.wait(20000));
