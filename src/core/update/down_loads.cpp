@@ -84,6 +84,10 @@ void TDownLoads::RunStep(PipelineState state) {
 
 void TDownLoads::GetUpgrade() {
     shared_.SetStatusText("正在取得更新信息...");
+    if (RunManifest()) {
+        shared_.state = PipelineState::kFinishing;
+        return;
+    }
     const fs::path& folder = settings_.client_dir;
     std::error_code error;
     UpgradeFacts facts;

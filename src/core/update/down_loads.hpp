@@ -27,6 +27,7 @@ struct PipelineSettings {
     std::int32_t gm = 0;               // nGMNum
     std::string env_key;               // env.json cipher key
     NameRepair naming;
+    std::filesystem::path digest_cache;  // the launcher's private digest cache of client files
 };
 
 class TDownLoads {
@@ -53,6 +54,8 @@ class TDownLoads {
     // Red lines for what a keyed launcher refused before any job (the version document); read
     // once Ended().
     const std::vector<std::string>& Refusals() const { return refusals_; }
+    // Ordinary lines of the run (a manifest update's end line); read once Ended().
+    const std::vector<std::string>& Notes() const { return notes_; }
     // Whether every job of the run was downloaded, verified and unpacked; read once Ended().
     bool AllJobsFinished() const;
 
@@ -60,6 +63,8 @@ class TDownLoads {
     void Run();
     void RunStep(PipelineState state);
     void GetUpgrade();
+    // The manifest update in place of the packages; false when no manifest is published.
+    bool RunManifest();
     void DownloadStep();
     void StartInOne();
     void RecordFinishedRun();
@@ -74,6 +79,7 @@ class TDownLoads {
     // The fetched version document, saved as the client's copy once every job finished.
     std::optional<std::string> remote_document_;
     std::vector<std::string> refusals_;
+    std::vector<std::string> notes_;
     std::atomic<bool> version_checked_{false};
     std::atomic<bool> cancel_{false};
     std::atomic<bool> ended_{false};

@@ -35,6 +35,8 @@ struct UnpackOutcome {
 // Progress of a transfer: bytes of the whole file so far and in all (-1 while unknown).
 using TransferProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
 using UnpackProgressFn = std::function<void(std::int32_t percent)>;
+// Receives the bytes of a range as they arrive; false ends the transfer.
+using RangeSink = std::function<bool(const char* data, std::size_t size)>;
 
 // A package unpacked while it downloaded and checked against its directory, its files still
 // under temporary names. Destroying it removes whatever Commit did not put in place.
@@ -72,6 +74,11 @@ class PackageServices {
                                                std::int64_t max_bytes) {
         return {Transfer(url, file, progress, cancel, max_bytes), nullptr};
     }
+    // Hands bytes [first, first + length) of `url` to `sink` as they arrive. Anything but
+    // exactly that range (a whole-file answer, more bytes) fails the transfer.
+    virtual TransferOutcome FetchRange(const std::string& url, std::int64_t first,
+                                       std::int64_t length, const RangeSink& sink,
+                                       const std::atomic<bool>& cancel) = 0;
     // A small text document, or nothing when it cannot be fetched.
     virtual std::optional<std::string> FetchText(const std::string& url,
                                                  const std::atomic<bool>& cancel) = 0;

@@ -34,6 +34,12 @@ class PipelineShared {
     // Cleared by the worker before it moves on to Finishing.
     std::atomic<const TDownLoadFile*> current_job{nullptr};
     std::atomic<std::int32_t> current_index{0};
+    // A manifest update counts bytes of its plan instead of jobs: all of it and the current
+    // file's. The totals stay zero in a package run.
+    std::atomic<std::int64_t> plan_done{0};
+    std::atomic<std::int64_t> plan_total{0};
+    std::atomic<std::int64_t> file_done{0};
+    std::atomic<std::int64_t> file_total{0};
 
   private:
     mutable std::mutex mutex_;

@@ -83,6 +83,11 @@ class Http {
     HttpResult Download(const std::string& url, const std::filesystem::path& target,
                         const DownloadOptions& download = {}) const;
 
+    // Hands bytes [first, first + length) of `url` to `sink` as they arrive. An answer with
+    // another range, the whole file or more bytes fails; so does a sink that returns false.
+    HttpResult GetRange(const std::string& url, std::int64_t first, std::int64_t length,
+                        const std::function<bool(const char*, std::size_t)>& sink) const;
+
     // The file at an ftp:// or ftps:// address, whole, into `target` (its old content replaced).
     // Only those schemes are accepted. The result's status is the last FTP reply code. Past
     // `max_bytes` (zero: no limit) the transfer fails and sets over_limit.

@@ -87,6 +87,18 @@ update::StreamedTransfer CurlPackageServices::TransferUnpacking(
     return {outcome, staged ? std::make_unique<StagedZip>(std::move(staged)) : nullptr};
 }
 
+update::TransferOutcome CurlPackageServices::FetchRange(const std::string& url,
+                                                        std::int64_t first, std::int64_t length,
+                                                        const update::RangeSink& sink,
+                                                        const std::atomic<bool>& cancel) {
+    const HttpResult result = Http(WithCancel(cancel)).GetRange(url, first, length, sink);
+    if (result.Ok())
+        return {update::TransferEnd::kComplete, {}};
+    const std::string error =
+        result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
+    return {update::TransferEnd::kFailed, error};
+}
+
 std::optional<std::string> CurlPackageServices::FetchText(const std::string& url,
                                                           const std::atomic<bool>& cancel) {
     HttpResult result = Http(WithCancel(cancel)).Get(url);

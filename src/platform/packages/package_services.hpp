@@ -30,6 +30,9 @@ class CurlPackageServices : public update::PackageServices {
                                                const update::TransferProgressFn& progress,
                                                const std::atomic<bool>& cancel,
                                                std::int64_t max_bytes) override;
+    update::TransferOutcome FetchRange(const std::string& url, std::int64_t first,
+                                       std::int64_t length, const update::RangeSink& sink,
+                                       const std::atomic<bool>& cancel) override;
     std::optional<std::string> FetchText(const std::string& url,
                                          const std::atomic<bool>& cancel) override;
     update::UnpackOutcome Unpack(const std::filesystem::path& archive,

@@ -38,6 +38,10 @@ class ScriptedServices : public PackageServices {
         progress(4, 8);
         return {end, end == TransferEnd::kFailed ? "refused" : ""};
     }
+    TransferOutcome FetchRange(const std::string&, std::int64_t, std::int64_t, const RangeSink&,
+                               const std::atomic<bool>&) override {
+        return {TransferEnd::kFailed, "no ranges here"};
+    }
     std::optional<std::string> FetchText(const std::string&, const std::atomic<bool>&) override {
         return std::nullopt;
     }

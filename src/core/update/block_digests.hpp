@@ -1,0 +1,70 @@
+#pragma once
+// Block digests of files on disk, and the cache that spares re-reading a file whose size and
+// modification time have not changed since it was last digested.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher::update {
+
+struct FileDigests {
+    std::int64_t size = 0;
+    std::string sha256;               // of the whole file
+    std::vector<std::string> blocks;  // of each block of `block_size` bytes, the last short
+};
+
+// Reads the file once. Nothing when it cannot be read or `cancel` was set.
+std::optional<FileDigests> DigestFile(const std::filesystem::path& file, std::int64_t block_size,
+                                      const std::atomic<bool>* cancel = nullptr);
+
+// The sha256 of a piece of memory, lower-case hexadecimal.
+std::string Sha256Hex(const char* data, std::size_t size);
+
+// What identifies a file's content without reading it: its size and modification time.
+struct FileStamp {
+    std::int64_t size = -1;
+    std::int64_t modified = 0;  // nanoseconds of the file clock
+    bool operator==(const FileStamp&) const = default;
+};
+// Nothing when the file does not exist (or is no regular file).
+std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+
+// Digests by relative path, valid while the file's stamp and the block size are unchanged. The
+// file it is kept in is rewritten whole; a damaged line is skipped.
+class DigestCache {
+  public:
+    // An empty path keeps the cache in memory only.
+    explicit DigestCache(std::filesystem::path file);
+
+    // The digests of `full` (known to the client as `relative`): from the cache when its stamp
+    // matches and `reread` is false, else read from disk and remembered.
+    std::optional<FileDigests> Digests(const std::string& relative,
+                                       const std::filesystem::path& full, std::int64_t block_size,
+                                       bool reread, const std::atomic<bool>* cancel);
+    void Remember(const std::string& relative, const FileStamp& stamp, std::int64_t block_size,
+                  FileDigests digests);
+    void Forget(const std::string& relative) { entries_.erase(relative); }
+    // Files actually read since the cache was made.
+    int FilesRead() const { return files_read_; }
+    // Writes the cache; a cache that cannot be written only costs reading files again.
+    void Save() const;
+
+  private:
+    struct Entry {
+        FileStamp stamp;
+        std::int64_t block_size = 0;
+        FileDigests digests;
+    };
+    void Load();
+
+    std::filesystem::path file_;
+    std::map<std::string, Entry> entries_;
+    int files_read_ = 0;
+};
+
+}  // namespace launcher::update

@@ -1,0 +1,40 @@
+#pragma once
+// Builds one planned file: blocks the old file has are copied, the others fetched with byte
+// ranges (adjacent blocks in one request), each block checked against its digest before it is
+// written into the temporary file beside the target; the whole file is checked, then renamed
+// into place. Nothing unverified ever replaces a player's file.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/update/block_digests.hpp"
+#include "core/update/manifest.hpp"
+#include "core/update/manifest_journal.hpp"
+#include "core/update/manifest_plan.hpp"
+#include "core/update/package_services.hpp"
+
+namespace launcher::update {
+
+struct InstallContext {
+    const Manifest& manifest;
+    std::filesystem::path folder;  // the client folder
+    std::string base_url;          // where the manifest was published, ending in '/'
+    PackageServices& services;
+    ManifestJournal& journal;
+    DigestCache& cache;
+    const std::atomic<bool>& cancel;
+    std::function<void(std::int64_t bytes)> fetched;  // bytes verified from the server
+};
+
+// The client path of a manifest path.
+std::filesystem::path ClientPath(const std::filesystem::path& folder, const std::string& path);
+
+// Nothing when the file is in place and verified; otherwise why not (English, for the line
+// that names the file). Never throws.
+std::optional<std::string> InstallFile(const InstallContext& context, const FilePlan& plan);
+
+}  // namespace launcher::update

@@ -1,0 +1,228 @@
+#include "core/update/manifest_update.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/common/bytes.hpp"
+#include "core/common/error.hpp"
+#include "core/common/replace_file.hpp"
+#include "core/trust/release_policy.hpp"
+#include "core/update/block_digests.hpp"
+#include "core/update/manifest.hpp"
+#include "core/update/manifest_install.hpp"
+#include "core/update/manifest_journal.hpp"
+#include "core/update/manifest_plan.hpp"
+#include "core/update/release_checks.hpp"
+#include "core/update/upgrade_plan.hpp"
+#include "core/update/version_check.hpp"
+
+namespace launcher::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Megabytes(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+// The version the client's copy names; empty when there is no readable copy.
+std::string LocalVersion(const fs::path& folder) {
+    std::ifstream in(folder / kVersionDocument, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        return {};
+    const auto version = document.find("version");
+    return version != document.end() && version->is_string() ? version->get<std::string>() : "";
+}
+
+class ManifestRun {
+  public:
+    ManifestRun(const ManifestRunSettings& settings, PackageServices& services,
+                PipelineShared& shared, const std::atomic<bool>& cancel, const Manifest& manifest,
+                const std::string& manifest_text)
+        : settings_(settings),
+          services_(services),
+          shared_(shared),
+          cancel_(cancel),
+          manifest_(manifest),
+          cache_(settings.digest_cache),
+          journal_(settings.client_dir, Sha256Hex(manifest_text.data(), manifest_text.size())) {}
+
+    ManifestOutcome Run() {
+        shared_.SetStatusText("正在检查客户端文件...");
+        const ManifestPlan plan = Plan();
+        if (!cancel_ && HasRoom(plan))
+            Install(plan);
+        cache_.Save();
+        outcome_.files_read = cache_.FilesRead();
+        if (!cancel_ && outcome_.errors.empty())
+            Complete();
+        return std::move(outcome_);
+    }
+
+  private:
+    ManifestPlan Plan() {
+        const fs::path& folder = settings_.client_dir;
+        return PlanManifest(
+            manifest_,
+            [&](const ManifestFile& file) -> std::optional<FileDigests> {
+                const fs::path path = ClientPath(folder, file.path);
+                const std::optional<FileStamp> installed = journal_.Installed(file.path);
+                if (installed && StampOf(path) == installed)
+                    return FileDigests{file.size, file.sha256, file.blocks};
+                if (cancel_)
+                    return std::nullopt;
+                return cache_.Digests(file.path, path, manifest_.block_size, settings_.repair,
+                                      &cancel_);
+            },
+            [&](const ManifestFile& file) { return journal_.VerifiedBlocks(file.path); });
+    }
+
+    // Every planned file is built whole beside the old one before it replaces it: the sum of
+    // their sizes is what the disk must hold, at most.
+    bool HasRoom(const ManifestPlan& plan) {
+        const std::optional<std::int64_t> free =
+            settings_.free_space ? settings_.free_space(settings_.client_dir) : std::nullopt;
+        if (!free || *free >= plan.write_bytes)
+            return true;
+        outcome_.errors.push_back("磁盘空间不足：需要 " + Megabytes(plan.write_bytes) +
+                                  " MB，可用 " + Megabytes(*free) + " MB");
+        return false;
+    }
+
+    void Install(const ManifestPlan& plan) {
+        shared_.plan_total = plan.fetch_bytes;
+        shared_.plan_done = 0;
+        shared_.SetStatusText("需要下载 " + Megabytes(plan.fetch_bytes) + " MB");
+        for (const FilePlan& file : plan.files) {
+            if (cancel_)
+                return;
+            shared_.file_total = file.fetch_bytes;
+            shared_.file_done = 0;
+            const InstallContext context{manifest_, settings_.client_dir, settings_.win_url,
+                                         services_, journal_, cache_, cancel_,
+                                         [&](std::int64_t bytes) { Fetched(file, bytes); }};
+            if (const auto failure = InstallFile(context, file)) {
+                if (!cancel_)
+                    outcome_.errors.push_back("更新失败：" + file.file->path + " (" + *failure +
+                                              ")");
+            } else {
+                ++outcome_.files_installed;
+            }
+        }
+    }
+
+    void Fetched(const FilePlan& file, std::int64_t bytes) {
+        outcome_.fetched_bytes += bytes;
+        shared_.file_done += bytes;
+        shared_.plan_done += bytes;
+        shared_.SetStatusText("需要下载 " + Megabytes(shared_.plan_total) + " MB，已下载 " +
+                              Megabytes(shared_.plan_done) + " MB：" + file.file->path);
+    }
+
+    // Only now does the client's version move on. A copy that cannot be written only makes the
+    // next start check the files again, which the cache makes cheap.
+    void Complete() {
+        journal_.Finish();
+        try {
+            ReplaceFile(settings_.client_dir / kVersionDocument,
+                        {nlohmann::json{{"version", manifest_.version}}.dump()});
+        } catch (const IoError&) {
+        }
+        outcome_.complete = true;
+        const std::string what = settings_.repair ? "修复完成：" : "更新完成：";
+        const std::string done = settings_.repair ? " 个文件已修复" : " 个文件已更新";
+        outcome_.notes.push_back(what + std::to_string(outcome_.files_installed) + done +
+                                 "，下载 " + Megabytes(outcome_.fetched_bytes) + " MB");
+    }
+
+    const ManifestRunSettings& settings_;
+    PackageServices& services_;
+    PipelineShared& shared_;
+    const std::atomic<bool>& cancel_;
+    const Manifest& manifest_;
+    DigestCache cache_;
+    ManifestJournal journal_;
+    ManifestOutcome outcome_;
+};
+
+// The refusal of a keyed launcher, or nothing.
+std::optional<std::string> Refusal(const std::string& text, const std::string& address,
+                                   PackageServices& services, const std::atomic<bool>& cancel) {
+    const trust::ReleasePolicy& policy = trust::ActivePolicy();
+    if (!policy.Required())
+        return std::nullopt;
+    const trust::DocumentCheck check = policy.CheckDocument(
+        ToBytes(text), services.FetchText(trust::SignatureAddress(address), cancel),
+        kManifestDocument);
+    if (check.Accepted())
+        return std::nullopt;
+    return DocumentRefusedLine(address, check, "更新清单");
+}
+
+bool Needed(const ManifestRunSettings& settings, const Manifest& manifest,
+            const std::string& local_version) {
+    std::error_code error;
+    return settings.repair || manifest.version != local_version ||
+           ManifestJournal::Exists(settings.client_dir) ||
+           !fs::exists(settings.client_dir / kGameExecutable, error);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> FreeSpace(const fs::path& folder) {
+    std::error_code error;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        const fs::space_info space = fs::space(at, error);
+        if (!error)
+            return static_cast<std::int64_t>(space.available);
+        if (at == at.parent_path())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& settings,
+                                                 PackageServices& services,
+                                                 PipelineShared& shared,
+                                                 const std::atomic<bool>& cancel) {
+    const std::string address = settings.win_url + std::string(kManifestDocument);
+    const std::optional<std::string> text = services.FetchText(address, cancel);
+    if (!text)
+        return std::nullopt;
+    ManifestOutcome outcome;
+    if (auto refusal = Refusal(*text, address, services, cancel)) {
+        outcome.errors.push_back(std::move(*refusal));
+        return outcome;
+    }
+    Manifest manifest;
+    try {
+        manifest = ReadManifest(*text);
+    } catch (const FormatError& error) {
+        outcome.errors.push_back("更新清单无法读取：" + address + " (" + error.what() + ")");
+        return outcome;
+    }
+    const std::string local_version = LocalVersion(settings.client_dir);
+    if (trust::ReleaseKeysRequired() && !local_version.empty() &&
+        IsOlderVersion(manifest.version, local_version)) {
+        outcome.errors.push_back(RefusedLine(address, "version " + manifest.version +
+                                                          " is older than the installed " +
+                                                          local_version));
+        return outcome;
+    }
+    if (!Needed(settings, manifest, local_version)) {
+        outcome.complete = true;
+        return outcome;
+    }
+    return ManifestRun(settings, services, shared, cancel, manifest, *text).Run();
+}
+
+}  // namespace launcher::update
