@@ -1,5 +1,6 @@
 #pragma once
-// A port of 127.0.0.1 that is bound but never listens: connecting to it is refused.
+// A port of 127.0.0.1 that is bound but never listens: connecting to it is refused (or, once
+// told, one that listens and never answers).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,6 +25,9 @@ class RefusedPort {
     ~RefusedPort() { ::close(fd_); }
 
     int Port() const { return port_; }
+    // From now on connections are taken but never accepted: a request waits for an answer that
+    // never comes.
+    void ListenSilently() { ::listen(fd_, 4); }
 
   private:
     int fd_;

@@ -2,6 +2,7 @@
 // Registration of a new game account with the HTTP account service. Blocking: the dialog runs it
 // on a worker thread and shows the message it returns.
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -26,9 +27,11 @@ struct AccountService {
 AccountService AccountServiceFromProfile(const profile::Profile& profile);
 
 // Sends the signed registration and returns what the player is to be shown: nothing for an empty
-// reply, the reply's message otherwise, or a failure message (never an exception) when the
-// request cannot be sent or its reply not handled.
-std::optional<account::RegistrationMessage> RegisterAccount(const account::RegistrationInput& input,
-                                                            const AccountService& service);
+// reply or a request ended by `cancel` (the launcher is closing), the reply's message otherwise,
+// or a failure message (never an exception) when the request cannot be sent or its reply not
+// handled.
+std::optional<account::RegistrationMessage> RegisterAccount(
+    const account::RegistrationInput& input, const AccountService& service,
+    const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace launcher::platform

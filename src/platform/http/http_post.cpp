@@ -35,6 +35,7 @@ HttpOptions TransferOptions(const PostOptions& options) {
     http.connect_timeout = options.connect_timeout;
     http.document_timeout = options.timeout;
     http.max_redirects = 0;
+    http.cancel = options.cancel;
     return http;
 }
 

@@ -2,6 +2,7 @@
 // The account service's small POST client: one blocking request whose whole reply body is the
 // answer, whatever the HTTP status.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -27,6 +28,8 @@ struct PostOptions {
     std::chrono::milliseconds connect_timeout{10'000};
     std::chrono::milliseconds timeout{30'000};   // the whole request
     std::int64_t max_reply_bytes = 1024 * 1024;  // a longer reply fails the request
+    // Checked while the request runs; set it from any thread to end the request at once.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 class THttpEx {

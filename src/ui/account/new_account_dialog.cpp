@@ -134,7 +134,8 @@ void TFrmNewAccount::RegisterAccount() {
     request_running_ = true;
     sbOK->setEnabled(false);
     const std::uint64_t opening = opening_;
-    emit RegistrationStarted(edID->text());
+    const QString account = edID->text();
+    emit RegistrationStarted(account);
     const account::RegistrationInput input{Typed(edID), Typed(edPwd), Typed(edQ1), Typed(edA1),
                                            promote_id_};
     const std::optional<account::RegistrationMessage> reply =
@@ -147,17 +148,20 @@ void TFrmNewAccount::RegisterAccount() {
         });
     request_running_ = false;
     if (reply)
-        ApplyReply(*reply, opening == opening_ && isVisible());
+        ApplyReply(*reply, account, opening == opening_ && isVisible());
     sbOK->setEnabled(true);
 }
 
-// A reply that comes after its dialog was closed is still told, but leaves alone the entries
-// of a dialog opened since.
-void TFrmNewAccount::ApplyReply(const account::RegistrationMessage& reply, bool same_opening) {
+// A reply that comes after its dialog was closed is still told, naming the account it belongs
+// to (the dialog may hold another name by now), and leaves alone the entries of a dialog opened
+// since.
+void TFrmNewAccount::ApplyReply(const account::RegistrationMessage& reply, const QString& account,
+                                bool same_opening) {
     const BoxIcon icon =
         reply.icon == account::MessageIcon::kError ? BoxIcon::kError : BoxIcon::kInformation;
+    const QString text = same_opening ? Q(reply.text) : "帐号 " + account + "：" + Q(reply.text);
     ShowMessage(isVisible() ? this : parentWidget(), icon,
-                Q(std::string(account::kRegistrationCaption)), Q(reply.text));
+                Q(std::string(account::kRegistrationCaption)), text);
     if (!same_opening)
         return;
     if (reply.follow_up == account::DialogFollowUp::kFocusAccount)

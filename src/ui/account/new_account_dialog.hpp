@@ -46,7 +46,8 @@ class TFrmNewAccount : public AccountDialog {
     QWidget* BuildPhonePage();
     void sbOKClick();
     void RegisterAccount();
-    void ApplyReply(const account::RegistrationMessage& reply, bool same_opening);
+    void ApplyReply(const account::RegistrationMessage& reply, const QString& account,
+                    bool same_opening);
 
     RegisterCall register_call_;
     std::int32_t promote_id_;

@@ -5,11 +5,14 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "core/app/controller_rules.hpp"
 #include "core/config/appended_config.hpp"
 #include "core/gate/coder_key.hpp"
 #include "core/settings/resolution_list.hpp"
+#include "core/update/upgrade_plan.hpp"
 #include "ui/account/account_dialogs.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/release_trust.hpp"
@@ -205,6 +208,7 @@ void TuClientApp::LoadCatalogueAndUpdate() {
         ScheduleCatalogueRetry();
         return;
     }
+    catalogue_loaded_ = true;
     if (cancel_transfers_)
         return;
     DoHttp();
@@ -257,9 +261,18 @@ void TuClientApp::PressStartButton() {
 void TuClientApp::ApplyStartEnabled() {
     if (!main_form_)
         return;
-    const bool enabled = login_buttons_enabled_ && !down_manager_->Running();
+    const bool enabled = login_buttons_enabled_ && !down_manager_->Running() &&
+                         !repair_queued_ && !MarkedForRepair();
     for (auto* button : main_form_->findChildren<TuStartBtton*>())
         button->setEnabled(enabled);
+}
+
+// A full install or repair that was cut short leaves its mark until it is finished: the client
+// is not whole, and the game does not start from it.
+bool TuClientApp::MarkedForRepair() const {
+    std::error_code ignored;
+    return !location_.MirPath.empty() &&
+           std::filesystem::exists(location_.MirPath / update::kFullPackagePending, ignored);
 }
 
 bool TuClientApp::TakeConnectPending() {

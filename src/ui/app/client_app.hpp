@@ -193,6 +193,7 @@ signals:
     void PackageRunClosed();
     void OpenPackageRun(bool repair);
     bool StartQueuedRepair();
+    bool MarkedForRepair() const;
     // The start buttons follow the gate link, and stay off while a package run is open.
     void ApplyStartEnabled();
     void TreeMouseDown(const QPoint& position);
@@ -217,6 +218,7 @@ signals:
     bool connect_pending_ = false;
     bool login_buttons_enabled_ = false;  // as the gate link last asked
     bool repair_queued_ = false;
+    bool catalogue_loaded_ = false;  // a catalogue was read: packages have an address
     bool login_mode_ = false;
     gate::FrameSequence code_;  // FCode: the frame sequence digit of the whole process
     std::unique_ptr<gate::TMessageCoder> coder_;

@@ -58,9 +58,11 @@ void TuClientApp::ShowGetBackPassword() {
 
 TFrmNewAccount::RegisterCall TuClientApp::AccountRegistration() const {
     try {
-        return [service = platform::AccountServiceFromProfile(*environment_.profile)](
-                   const account::RegistrationInput& input) {
-            return platform::RegisterAccount(input, service);
+        // Closing the launcher ends a pending request at once: it must not hold the process
+        // (and its single-instance lock) until the request times out.
+        return [service = platform::AccountServiceFromProfile(*environment_.profile),
+                cancel = &cancel_transfers_](const account::RegistrationInput& input) {
+            return platform::RegisterAccount(input, service, cancel);
         };
     } catch (const std::exception& error) {
         // A profile without the service's address or key: each registration says why it failed.

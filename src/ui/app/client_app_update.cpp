@@ -41,13 +41,17 @@ void TuClientApp::Repair() {
                          "确定要重新下载完整客户端吗？", true}))
         return;
     repair_queued_ = true;
-    if (!StartQueuedRepair())
-        Print(TMessageType::mtWaringin, "当前更新结束后将开始修复客户端");
+    ApplyStartEnabled();
+    if (StartQueuedRepair())
+        return;
+    Print(TMessageType::mtWaringin, catalogue_loaded_ ? "当前更新结束后将开始修复客户端"
+                                                      : "获取服务器列表后将开始修复客户端");
 }
 
-// Before the catalogue is read there is no package address to repair from.
+// Before the catalogue is read there is no package address to repair from: the repair waits
+// for it, as it waits for the run under way.
 bool TuClientApp::StartQueuedRepair() {
-    if (!repair_queued_ || at_check_ver_ || down_manager_->Running())
+    if (!repair_queued_ || !catalogue_loaded_ || at_check_ver_ || down_manager_->Running())
         return false;
     repair_queued_ = false;
     OpenPackageRun(true);

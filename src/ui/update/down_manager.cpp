@@ -81,8 +81,7 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
         tree_->setEnabled(false);
     if (worker_)
         return;
-    if (repair)
-        shared_.state = PipelineState::kGetInfo;
+    shared_.state = PipelineState::kGetInfo;  // after a closed run too, repair or not
     failures_.clear();
     refusals_.clear();
     refused_.clear();

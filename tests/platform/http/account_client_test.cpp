@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/profile/profile.hpp"
+#include "support/refused_port.hpp"
 #include "support/serve_process.hpp"
 
 namespace launcher::account {
@@ -144,6 +148,20 @@ TEST_F(RegisterAccountTest, FailuresBecomeTheFailureMessage) {
 TEST_F(RegisterAccountTest, AnUnsupportedAddressSendsNothingAndShowsNothing) {
     service_.service_url = "ftp://127.0.0.1/user/reg";
     EXPECT_EQ(RegisterAccount(Input("player05", "secret1"), service_), std::nullopt);
+}
+
+// Closing the launcher ends a request the service never answers, and nobody is told of it.
+TEST_F(RegisterAccountTest, ACancelledRequestEndsAtOnceAndShowsNothing) {
+    testing::RefusedPort silent;
+    silent.ListenSilently();
+    service_.service_url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/user/reg";
+    std::atomic<bool> cancel{false};
+    std::optional<RegistrationMessage> reply = kRegistered;
+    std::thread request([&] { reply = RegisterAccount(Input("player08", "secret1"), service_, &cancel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is under way
+    cancel = true;
+    request.join();
+    EXPECT_EQ(reply, std::nullopt) << "a time-out, not the cancel, ended it";
 }
 
 TEST_F(RegisterAccountTest, AccountsSurviveARestartInAPrivateFile) {

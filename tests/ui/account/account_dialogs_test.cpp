@@ -235,7 +235,8 @@ TEST_F(AccountDialogsTest, RegistrationSendsAsTypedWithTheButtonDisabledUntilThe
 }
 
 // The player closes and reopens the dialog while a registration is under way: no second request
-// can start, and the late reply is told without closing the new opening or touching its fields.
+// can start, and the late reply is told, naming the account it belongs to, without closing the
+// new opening or touching its fields.
 TEST(NewAccountDialog, ReopenedWhileARequestRunsSendsNoSecondAndTheLateReplyLeavesItOpen) {
     std::atomic<int> requests{0};
     std::atomic<bool> release{false};
@@ -267,7 +268,7 @@ TEST(NewAccountDialog, ReopenedWhileARequestRunsSendsNoSecondAndTheLateReplyLeav
     EXPECT_EQ(requests, 1);
     EXPECT_FALSE(second_click_possible);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "注册成功。");
+    EXPECT_EQ(boxes.shown[0].text, "帐号 player01：注册成功。");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.findChild<QLineEdit*>("edID")->text(), "player02");
     EXPECT_TRUE(dialog.ConfirmButton()->isEnabled());

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -34,7 +36,8 @@ const char kServerList[] = R"({"srvRoot":"example.test","custom":{},
 
 // Catalogue documents on 127.0.0.1: /mod names /srv as its server list, /mod-to/NAME names
 // /NAME, /mod-empty names none, /mod-slow names /srv with packages under /slow/, each answered
-// with a 404 after a second. /html is a proxy's error page; /srv-html, /srv-cut (ends before
+// with a 404 after a second; /mod-later answers 404 until later_published is set, then as
+// /mod-slow. /html is a proxy's error page; /srv-html, /srv-cut (ends before
 // its announced length) and /srv-missing (404) are server lists that cannot be read.
 class CatalogueServer {
   public:
@@ -48,6 +51,15 @@ class CatalogueServer {
                 res.set_content(ModInfo("/" + std::string(req.matches[1])), "application/json");
             });
         server_.Get("/mod-slow", [this](const httplib::Request&, httplib::Response& res) {
+            std::string mod = ModInfo("/srv");
+            res.set_content(mod.replace(mod.find(R"("x")"), 3, '"' + Url("/slow/") + '"'),
+                            "application/json");
+        });
+        server_.Get("/mod-later", [this](const httplib::Request&, httplib::Response& res) {
+            if (!later_published) {
+                res.status = 404;
+                return;
+            }
             std::string mod = ModInfo("/srv");
             res.set_content(mod.replace(mod.find(R"("x")"), 3, '"' + Url("/slow/") + '"'),
                             "application/json");
@@ -86,6 +98,7 @@ class CatalogueServer {
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    std::atomic<bool> later_published{false};
 
   private:
     std::string ModInfo(const std::string& srvlist_path) const {
@@ -128,11 +141,14 @@ class ClientAppTest : public ::testing::Test {
 
     std::unique_ptr<TuClientApp> MakeController(
         const config::TExecutableStructure& record,
-        TuClientApp::RestOfWindow rest = TuClientApp::RestOfWindow::kNow) {
+        TuClientApp::RestOfWindow rest = TuClientApp::RestOfWindow::kNow,
+        std::vector<std::chrono::milliseconds> catalogue_retry_delays =
+            TuClientApp::Environment{}.catalogue_retry_delays) {
         const fs::path file = fs::path(folder_.path().toStdString()) / "launcher";
         testing::WriteConfiguredLauncher(file, record);
-        auto controller = std::make_unique<TuClientApp>(TuClientApp::Environment{
-            file, folder_.path().toStdString(), &profile::Profile::Embedded()});
+        auto controller = std::make_unique<TuClientApp>(
+            TuClientApp::Environment{file, folder_.path().toStdString(),
+                                     &profile::Profile::Embedded(), catalogue_retry_delays});
         controller->SetMainForm(&form_, rest);
         connect_statuses(*controller);
         return controller;

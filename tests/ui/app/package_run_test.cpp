@@ -64,8 +64,37 @@ TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 1; }, 60000));
     EXPECT_FALSE(start.isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 60000));
-    EXPECT_TRUE(start.isEnabled());
+    EXPECT_FALSE(start.isEnabled()) << "the client is marked for repair until one succeeds";
     EXPECT_EQ(count("无法检查客户端版本，下次启动时将再次检查"), 2);
+    SetMessagePresenter({});
+}
+
+// Pressed before any catalogue arrived, the repair waits for one: then the start-up update runs
+// as after a first catalogue, and the repair after it. The game cannot be started meanwhile.
+TEST_F(ClientAppTest, ARepairAskedForBeforeTheCatalogueWaitsForIt) {
+    CatalogueServer server;
+    PrivateHome home(folder_.path());
+    auto controller = MakeController(testing::DemoRecord("t21", server.Url("/mod-later")),
+                                      TuClientApp::RestOfWindow::kNow,
+                                      {std::chrono::milliseconds(300)});
+    QAbstractButton& start = *form_.findChild<TuStartBtton*>();
+    SetMessagePresenter([](const MessageBoxRequest&) { return true; });
+    const auto count = [this](const std::string& text) {
+        const auto texts = Texts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+
+    controller->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("获取登陆器列表失败..."); }, 60000));
+    controller->SetLoginButtonsEnabled(true);
+    controller->Repair();
+    EXPECT_EQ(count("获取服务器列表后将开始修复客户端"), 1);
+    EXPECT_FALSE(start.isEnabled());
+    EXPECT_EQ(count("更新失败：mod_tarn.zip"), 0) << "no repair without a package address";
+
+    server.later_published = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 60000));
+    EXPECT_FALSE(start.isEnabled());
     SetMessagePresenter({});
 }
 
