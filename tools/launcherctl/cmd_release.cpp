@@ -1,0 +1,111 @@
+// release make: publishes a client folder as a release manifest and its files, for launchers
+// that fetch only the files and blocks that changed.
+#include <chrono>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+
+#include "command.hpp"
+#include "core/common/bytes.hpp"
+#include "core/common/replace_file.hpp"
+#include "core/trust/minisign.hpp"
+#include "core/trust/signed_claims.hpp"
+#include "release_make.hpp"
+#include "release_signing.hpp"
+
+namespace launcherctl {
+namespace {
+
+namespace fs = std::filesystem;
+namespace update = launcher::update;
+
+std::int64_t WholeOption(const Args& args, const std::string& name, std::int64_t absent,
+                         std::int64_t minimum, std::int64_t maximum) {
+    const auto text = args.Option(name);
+    if (!text)
+        return absent;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < minimum ||
+        value > maximum)
+        throw UsageError("--" + name + " takes a whole number from " + std::to_string(minimum) +
+                         " to " + std::to_string(maximum));
+    return value;
+}
+
+// The signature names the manifest's role and release, and expires after --expires days.
+void SignManifest(const Args& args, const fs::path& manifest, std::uint64_t release,
+                  const launcher::trust::SecretKey& key) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const std::int64_t days = WholeOption(args, "expires", 30, 1, 3650);
+    launcher::trust::SignedClaims claims;
+    claims.release = release;
+    claims.expires = now + days * 24 * 3600;
+    claims.file = std::string(update::kManifestDocument);
+    launcher::trust::SignOptions options;
+    options.trusted_comment = launcher::trust::TrustedCommentText(claims, now);
+    const std::string signature = launcher::trust::SignatureFileText(
+        launcher::ToBytes(ReadFile(manifest.string())), key, options);
+    launcher::ReplaceFile(manifest.string() + ".minisig", {signature});
+    std::cout << "signed " << manifest.string() << ": release " << release << ", expires "
+              << launcher::trust::UtcTimeText(*claims.expires) << "\n";
+}
+
+int RunReleaseMake(const Args& args) {
+    ReleaseInput input;
+    input.client = args.Positional(0, "CLIENT_DIR");
+    input.out = args.Positional(1, "OUT_DIR");
+    input.version = args.RequireOption("version");
+    if (!fs::is_directory(input.client))
+        throw UsageError(input.client.string() + " is not a folder");
+    fs::create_directories(input.out);
+    const fs::path client = fs::canonical(input.client);
+    const fs::path out = fs::canonical(input.out);
+    if (out == client || out.string().rfind(client.string() + "/", 0) == 0 ||
+        client.string().rfind(out.string() + "/", 0) == 0)
+        throw UsageError("CLIENT_DIR and OUT_DIR must not hold one another");
+    if (args.Option("release"))
+        input.release = static_cast<std::uint64_t>(
+            WholeOption(args, "release", 0, 0, std::numeric_limits<std::int64_t>::max()));
+    input.block_size = WholeOption(args, "block-size", update::kDefaultBlockSize,
+                                   update::kMinBlockSize, update::kMaxBlockSize);
+    const auto key_path = args.Option("key");
+    const auto key = key_path ? std::optional(LoadSecretKey(args, *key_path)) : std::nullopt;
+    const ReleaseMade made = MakeRelease(input);
+    std::int64_t bytes = 0;
+    for (const update::ManifestFile& file : made.manifest.files)
+        bytes += file.size;
+    const fs::path manifest = input.out / update::kManifestDocument;
+    std::cout << "wrote " << manifest.string() << ": version " << made.manifest.version
+              << ", release " << made.manifest.release << ", " << made.manifest.files.size()
+              << " files, " << bytes << " bytes; " << made.files_read << " read, "
+              << made.files_removed << " removed\n";
+    if (key)
+        SignManifest(args, manifest, made.manifest.release, *key);
+    return 0;
+}
+
+const bool registered = RegisterCommand(
+    {"release make",
+     "CLIENT_DIR OUT_DIR --version VERSION [--release N] [--block-size BYTES] "
+     "[--key NAME.key [--password-file FILE] [--expires DAYS]]",
+     "Publishes the client folder for launchers that fetch only what changed: OUT_DIR gets "
+     "mod_tarn_manifest.json (every file's size and sha256, and the sha256 of each block) and "
+     "the files under mod_tarn_files/. Upload OUT_DIR's content to the mod information's "
+     "winURL. Files unchanged since the last run over the same OUT_DIR are not read again.",
+     {{"CLIENT_DIR", "the game client as players should have it"},
+      {"OUT_DIR", "the publication folder (made when missing)"},
+      {"--version VERSION", "the client version launchers compare with their copy"},
+      {"--release N", "the manifest's release (default: the previous one, plus one when "
+                      "anything changed; 1 for the first)"},
+      {"--block-size BYTES", "bytes per block (default 1048576)"},
+      {"--key NAME.key", "sign the manifest with this secret key"},
+      {"--password-file FILE", "read the key's password from FILE instead of the terminal"},
+      {"--expires DAYS", "days until the signature expires (default 30)"}},
+     RunReleaseMake});
+
+}  // namespace
+}  // namespace launcherctl
