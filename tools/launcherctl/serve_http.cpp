@@ -154,7 +154,10 @@ class HttpService : public HttplibService {
             }
         });
         server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            LogLine(req.method + " " + Printable(req.path) + " " + std::to_string(res.status));
+            std::string line = req.method + " " + Printable(req.path) + " " + std::to_string(res.status);
+            if (req.has_header("Range"))  // what a partial fetch asked for
+                line += " " + Printable(req.get_header_value("Range"));
+            LogLine(line);
         });
         Listen(address);
     }

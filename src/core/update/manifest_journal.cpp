@@ -114,21 +114,23 @@ std::optional<FileStamp> ManifestJournal::Installed(const std::string& path) con
     return found->second;
 }
 
+// Each line goes out before the record changes: the first line written writes the record
+// kept so far, which must not yet hold it.
 void ManifestJournal::PartStarted(const std::string& path) {
-    blocks_.erase(path);
     Append("part " + path);
+    blocks_.erase(path);
 }
 
 void ManifestJournal::BlockVerified(const std::string& path, std::int64_t index) {
-    blocks_[path].insert(index);
     Append("block " + std::to_string(index) + " " + path);
+    blocks_[path].insert(index);
 }
 
 void ManifestJournal::FileInstalled(const std::string& path, const FileStamp& stamp) {
-    blocks_.erase(path);
-    installed_[path] = stamp;
     Append("done " + std::to_string(stamp.size) + " " + std::to_string(stamp.modified) + " " +
            path);
+    blocks_.erase(path);
+    installed_[path] = stamp;
 }
 
 void ManifestJournal::Finish() {

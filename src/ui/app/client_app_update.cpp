@@ -1,6 +1,7 @@
 // TuClientApp: the update steps of the start-up task and the repair command. The work lives in
 // core/update; ui/update shows it.
 #include "ui/app/client_app.hpp"
+#include "core/settings/launcher_settings.hpp"
 #include "ui/app/message_box.hpp"
 #include "ui/app/qt_text.hpp"
 #include "ui/skin/controls.hpp"
@@ -22,6 +23,10 @@ update::PipelineSettings TuClientApp::PackageSettings() const {
     settings.env_key = profile.Require("envjson", "key");
     settings.naming.app_name = exe_info_.sAppName;
     settings.naming.codepage = profile.AnsiCodepage();
+    // Beside the settings file: digests of the client's files, private to the player.
+    std::string cache = settings::GetSettingsFileName(environment_.temp_folder.string(),
+                                                      exe_info_.Title);
+    settings.digest_cache = cache.substr(0, cache.size() - 4) + ".digests";
     return settings;
 }
 
@@ -71,6 +76,8 @@ void TuClientApp::PackageRunClosed() {
         Print(TMessageType::mtWaringin, "已跳过不安全的文件：" + entry);
     for (const QString& line : down_manager_->Refusals())
         Print(TMessageType::mtError, line);
+    for (const QString& line : down_manager_->Notes())
+        Print(TMessageType::mtNormal, line);
     for (const QString& package : down_manager_->Failures())
         Print(TMessageType::mtError, "更新失败：" + package);
     if (!down_manager_->VersionChecked() && down_manager_->Refusals().isEmpty())

@@ -85,6 +85,8 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
     failures_.clear();
     refusals_.clear();
     refused_.clear();
+    notes_.clear();
+    shared_.plan_total = 0;
     version_checked_ = true;
     pictured_download_ = false;
     for (QProgressBar* bar : std::initializer_list<QProgressBar*>{cur_bar_, all_bar_}) {
@@ -132,6 +134,10 @@ void TDownManager::Tick() {
 }
 
 void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_t index) {
+    if (shared_.plan_total > 0) {
+        ShowPlanBytes();
+        return;
+    }
     const std::int64_t overall = index * kJobSteps + (job ? JobSteps(*job) : 0);
     if (job && job->Step() == TDownLoadStep::dDownLoad) {
         SetLabel(QString::asprintf("正在下载 %s (%.2f MB/%.2f MB)", job->FileName().c_str(),
@@ -152,6 +158,15 @@ void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_
         SetBar(cur_bar_, job->WorkCountCur(), job->WorkCountMax());
     if (all_bar_)
         SetBar(all_bar_, overall, (worker_ ? worker_->Count() : 0) * kJobSteps);
+}
+
+// A manifest update: the status text says what is fetched; the bars count its bytes.
+void TDownManager::ShowPlanBytes() {
+    SetLabel(shown_text_, kYellow);
+    if (cur_bar_)
+        SetBar(cur_bar_, shared_.file_done, shared_.file_total);
+    if (all_bar_)
+        SetBar(all_bar_, shared_.plan_done, shared_.plan_total);
 }
 
 // Full bars say the run brought everything; after a failed job they stay where they were.
@@ -188,6 +203,8 @@ void TDownManager::Close() {
         worker_->Join();
         for (const std::string& line : worker_->Refusals())
             refusals_ << QString::fromStdString(line);
+        for (const std::string& line : worker_->Notes())
+            notes_ << QString::fromStdString(line);
         for (std::int32_t i = 0; i < worker_->Count(); ++i)
             Collect(worker_->Job(i));
         version_checked_ = worker_->VersionChecked();

@@ -44,6 +44,8 @@ class TDownManager : public QObject {
     const QStringList& Refused() const { return refused_; }
     // Red lines for documents and packages a launcher with release keys refused.
     const QStringList& Refusals() const { return refusals_; }
+    // Ordinary lines of the last closed run (a manifest update's end line).
+    const QStringList& Notes() const { return notes_; }
     // Whether the last closed run could read the published version document.
     bool VersionChecked() const { return version_checked_; }
     // A run is open from OpenDown until RunClosed.
@@ -57,6 +59,7 @@ class TDownManager : public QObject {
     void FindControls(QWidget* form);
     void Tick();
     void ShowDownloading(const update::TDownLoadFile* job, std::int32_t index);
+    void ShowPlanBytes();
     void FillBars();
     void Collect(const update::TDownLoadFile& job);
     void Close();
@@ -77,6 +80,7 @@ class TDownManager : public QObject {
     QStringList failures_;
     QStringList refused_;
     QStringList refusals_;
+    QStringList notes_;
     bool version_checked_ = true;
 };
 
