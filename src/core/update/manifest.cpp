@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/error.hpp"
+#include "core/update/manifest_journal.hpp"
+#include "core/update/upgrade_plan.hpp"
 
 namespace launcher::update {
 
@@ -84,6 +86,10 @@ void RefuseClashes(const std::vector<ManifestFile>& files) {
     for (const ManifestFile& file : files) {
         if (!seen.insert(Folded(file.path)).second)
             throw FormatError("path \"" + file.path + "\" is named twice");
+    }
+    for (const std::string_view own : {kVersionDocument, kManifestJournal}) {
+        if (seen.count(std::string(own)))  // the launcher's own record of the client
+            throw FormatError("path \"" + std::string(own) + "\" is the launcher's own");
     }
     for (const std::string& path : seen) {
         if (seen.count(path + ".part"))

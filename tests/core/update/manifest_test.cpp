@@ -54,6 +54,7 @@ TEST(Manifest, RefusesWhatCouldEscapeOrContradictItself) {
                                                 Entry("A.TXT", 1, block))},
         {"file and folder", Document(Entry("a", 1, block) + "," + Entry("a/b", 1, block))},
         {"temporary name", Document(Entry("a", 1, block) + "," + Entry("a.part", 1, block))},
+        {"the launcher's own record", Document(Entry("MOD_TARN_VERSION.txt", 1, block))},
         {"too few blocks", Document(Entry("a", 5000, block))},
         {"blocks for an empty file", Document(Entry("a", 0, block))},
         {"negative size", Document(Entry("a", -1, ""))},

@@ -196,5 +196,33 @@ TEST_F(ManifestUpdate, AWrongBlockIsNeverInstalledAndAKilledRunResumes) {
     EXPECT_FALSE(QFileInfo::exists(client_ + "/data/big.pak.part"));
 }
 
+TEST_F(ManifestUpdate, AKeyedLauncherTakesOnlyASignedManifest) {
+    const auto server = Serve();
+    const QString launcher = PackLauncher();
+    const QString key = folder_.path() + "/operator";
+    const auto launcherctl = [](const QStringList& arguments) {
+        Program run(LAUNCHERCTL, arguments);
+        EXPECT_EQ(run.WaitForExit(30000), 0) << run.StandardError().toStdString();
+    };
+    launcherctl({"key", "generate", "--unencrypted", "-o", key});
+    launcherctl({"pack", "--launcher", launcher, "--config", folder_.path() + "/config.json",
+                 "--release-key", key + ".pub", "-o", launcher});
+    for (const QString name : {"mod.json", "srv.json"})
+        launcherctl({"sign", www_ + "/" + name, "--key", key + ".key", "--comment",
+                     "file:" + name + "\trelease:1\texpires:2099-01-01T00:00:00Z"});
+    launcherctl({"release", "make", release_, www_ + "/win", "--version", "1.0", "--block-size",
+                 QString::number(kBlock), "--key", key + ".key"});
+    RunUntil(launcher, "status 0: 更新完成：4 个文件已更新");
+    ExpectClientMatchesRelease();
+
+    // A manifest the operator did not sign: its old signature no longer matches.
+    WriteBytes(release_ + "/data/a.txt", "a, unsigned");
+    Publish("2.0");
+    RunUntil(launcher, "status 1: 签名验证失败，已拒绝：" + QString::fromStdString(base_) +
+                           "/win/mod_tarn_manifest.json");
+    EXPECT_EQ(ReadBytes(client_ + "/data/a.txt"), "a");
+    EXPECT_EQ(ReadBytes(client_ + "/mod_tarn_version.txt"), R"({"version":"1.0"})");
+}
+
 }  // namespace
 }  // namespace launcher::testing
