@@ -67,7 +67,7 @@ std::string Sha256Hex(const char* data, std::size_t size) {
 }
 
 std::optional<FileDigests> DigestFile(const fs::path& file, std::int64_t block_size,
-                                      const std::atomic<bool>* cancel) {
+                                      WholeDigest whole_digest, const std::atomic<bool>* cancel) {
     std::ifstream in(file, std::ios::binary);
     if (!in || block_size <= 0)
         return std::nullopt;
@@ -81,13 +81,15 @@ std::optional<FileDigests> DigestFile(const fs::path& file, std::int64_t block_s
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0)
             break;
-        whole.Add(block.data(), got);
+        if (whole_digest == WholeDigest::kWith)
+            whole.Add(block.data(), got);
         digests.blocks.push_back(Sha256Hex(block.data(), got));
         digests.size += static_cast<std::int64_t>(got);
     }
     if (in.bad())
         return std::nullopt;
-    digests.sha256 = whole.Hex();
+    if (whole_digest == WholeDigest::kWith)
+        digests.sha256 = whole.Hex();
     return digests;
 }
 
@@ -163,7 +165,8 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
         found->second.block_size == block_size)
         return found->second.digests;
     ++files_read_;
-    std::optional<FileDigests> digests = DigestFile(full, block_size, cancel);
+    std::optional<FileDigests> digests =
+        DigestFile(full, block_size, WholeDigest::kWithout, cancel);
     // A file that changed while it was read is digested again on the next run.
     if (digests && StampOf(full) == stamp)
         Remember(relative, *stamp, block_size, *digests);

@@ -14,13 +14,16 @@ namespace launcher::update {
 
 struct FileDigests {
     std::int64_t size = 0;
-    std::string sha256;               // of the whole file
+    std::string sha256;               // of the whole file; empty when only blocks were digested
     std::vector<std::string> blocks;  // of each block of `block_size` bytes, the last short
 };
 
-// Reads the file once. Nothing when it cannot be read or `cancel` was set.
+enum class WholeDigest { kWith, kWithout };
+
+// Reads the file once. Nothing when it cannot be read or `cancel` was set. Comparing a file
+// with a manifest needs only its blocks: leaving the whole digest out halves the hashing.
 std::optional<FileDigests> DigestFile(const std::filesystem::path& file, std::int64_t block_size,
-                                      const std::atomic<bool>* cancel = nullptr);
+                                      WholeDigest whole, const std::atomic<bool>* cancel = nullptr);
 
 // The sha256 of a piece of memory, lower-case hexadecimal.
 std::string Sha256Hex(const char* data, std::size_t size);

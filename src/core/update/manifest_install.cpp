@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/update/file_digest.hpp"
+
 namespace launcher::update {
 
 namespace fs = std::filesystem;
@@ -135,10 +137,13 @@ class FileBuilder {
         return std::nullopt;
     }
 
+    // The blocks were checked as they were written; the whole digest covers the file as it
+    // is on disk, before it replaces the player's.
     std::optional<std::string> Commit() {
-        std::optional<FileDigests> digests = DigestFile(part_, manifest_.block_size);
         std::error_code error;
-        if (!digests || digests->size != file_.size || digests->sha256 != file_.sha256) {
+        const auto size = fs::file_size(part_, error);
+        const std::optional<std::string> sha256 = FileDigestHex(part_, DigestKind::kSha256);
+        if (error || static_cast<std::int64_t>(size) != file_.size || sha256 != file_.sha256) {
             fs::remove(part_, error);
             context_.journal.PartStarted(file_.path);
             return "its sha256 differs from the manifest";
@@ -148,7 +153,8 @@ class FileBuilder {
             return "cannot replace it: " + error.message();
         if (const std::optional<FileStamp> stamp = StampOf(target_)) {
             context_.journal.FileInstalled(file_.path, *stamp);
-            context_.cache.Remember(file_.path, *stamp, manifest_.block_size, std::move(*digests));
+            context_.cache.Remember(file_.path, *stamp, manifest_.block_size,
+                                    {file_.size, file_.sha256, file_.blocks});
         }
         return std::nullopt;
     }

@@ -53,7 +53,7 @@ ManifestFile ManifestEntry(const ClientFile& file, std::int64_t block_size,
         if (std::optional<ManifestFile> entry = known(file))
             return std::move(*entry);
     }
-    std::optional<FileDigests> digests = DigestFile(file.full, block_size);
+    std::optional<FileDigests> digests = DigestFile(file.full, block_size, WholeDigest::kWith);
     if (!digests)
         throw IoError("cannot read " + file.full.string());
     return {file.path, digests->size, std::move(digests->sha256), std::move(digests->blocks)};

@@ -49,7 +49,8 @@ ManifestPlan PlanManifest(const Manifest& manifest, const LocalDigestsFn& local,
     ManifestPlan plan;
     for (const ManifestFile& file : manifest.files) {
         const std::optional<FileDigests> digests = local(file);
-        if (digests && digests->size == file.size && digests->sha256 == file.sha256)
+        // Every block named by the manifest: the same bytes as its whole digest would show.
+        if (digests && digests->size == file.size && digests->blocks == file.blocks)
             continue;
         plan.files.push_back(PlanFile(manifest, file, digests, verified_parts(file)));
         plan.fetch_bytes += plan.files.back().fetch_bytes;
