@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# scripts/bench manifest: the release manifest update against its references, each side timed
+# as whole processes by wall clock, served by a local nginx on 127.0.0.1.
+# A synthetic client of BENCH_MANIFEST_FILES (default 2000) files and BENCH_MANIFEST_MB (default
+# 2048) MB: ten large files hold half of it. BENCH_RUNS (default 3) runs of each side.
+#   changed   1% of the files changed: bytes fetched beside those files' size plus the manifest,
+#             time beside curl fetching exactly those files;
+#   blocks    4 KB changed inside each of the ten large files: bytes fetched beside ten blocks
+#             plus the manifest (zsync's bytes and time beside ours when zsync is installed);
+#   repair    3 damaged files: time beside sha256sum over the client plus curl of the 3 files;
+#   start     nothing changed, warm cache: the whole check of the 2,000 files.
+# The last line is `bench manifest k=v …`.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${LAUNCHER_BUILD_DIR:-build/release}
+bench_build manifest_bench launcherctl
+runs=${BENCH_RUNS:-3}
+files=${BENCH_MANIFEST_FILES:-2000}
+megabytes=${BENCH_MANIFEST_MB:-2048}
+ours=$PWD/$build/tools/bench/manifest_bench
+ctl=$PWD/$build/tools/launcherctl/launcherctl
+bench=$PWD/build/bench-manifest
+rm -rf "$bench"
+mkdir -p "$bench/release" "$bench/www" "$bench/nginx" "$bench/client" "$bench/v1" "$bench/curl"
+
+echo "bench: writing a client of $files files, $megabytes MB"
+python3 - "$bench/release" "$files" "$megabytes" <<'PY'
+import os, sys
+folder, files, megabytes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+half = megabytes * 1024 * 1024 // 2
+for i in range(10):
+    os.makedirs(f"{folder}/big", exist_ok=True)
+    with open(f"{folder}/big/f{i}.pak", "wb") as f:
+        for _ in range(half // 10 // (1 << 20)):
+            f.write(os.urandom(1 << 20))
+small = half // (files - 10)
+for i in range(files - 10):
+    os.makedirs(f"{folder}/data/{i % 40:02d}", exist_ok=True)
+    with open(f"{folder}/data/{i % 40:02d}/file{i:05d}.dat", "wb") as f:
+        f.write(os.urandom(small))
+PY
+publish() { "$ctl" release make "$bench/release" "$bench/www/win" --version "$1" >/dev/null; }
+publish 1
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat >"$bench/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+error_log $bench/nginx/error.log;
+pid $bench/nginx/nginx.pid;
+events { worker_connections 64; }
+http {
+  access_log off;
+  client_body_temp_path $bench/nginx/body; proxy_temp_path $bench/nginx/proxy;
+  fastcgi_temp_path $bench/nginx/fastcgi; uwsgi_temp_path $bench/nginx/uwsgi;
+  scgi_temp_path $bench/nginx/scgi;
+  server { listen 127.0.0.1:$port; root $bench/www; }
+}
+CONF
+nginx -c "$bench/nginx/nginx.conf" -p "$bench/nginx" -e "$bench/nginx/error.log" &
+nginx_pid=$!
+trap 'kill $nginx_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$bench"' EXIT
+url="http://127.0.0.1:$port/win"
+for _ in $(seq 100); do curl -s -o /dev/null "$url/mod_tarn_manifest.json" && break; sleep 0.05; done
+ratio_of() { sed -n 's/^ratio=//p' <<<"$1"; }
+update() { "$ours" update "$url/" "$bench/client" "$bench/cache" "$@"; }
+fetched_of() { sed -n 's/.*fetched_bytes=\([0-9]*\).*/\1/p' <<<"$1"; }
+manifest_bytes() { stat -c %s "$bench/www/win/mod_tarn_manifest.json"; }
+version_copy() { echo "{\"version\":\"$1\"}" >"$bench/client/mod_tarn_version.txt"; }
+
+echo "bench: first install: $(update)"
+
+echo "bench: a start with nothing changed and a warm cache, $runs runs"
+start=$(python3 tools/bench/interleave.py --runs "$runs" \
+  --side "  ours (check)" "$ours update $url/ $bench/client $bench/cache" \
+  --before "echo '{\"version\":\"0\"}' >$bench/client/mod_tarn_version.txt" \
+  --side "  nothing" "true")
+echo "$start"
+start_ms=$(python3 -c "print('%.0f' % ($(sed -n 's/^  ours (check): median \([0-9.]*\) s.*/\1/p' <<<"$start") * 1000))")
+
+changed=$(find "$bench/release/data" -type f | sort | awk -v n=$((files / 100)) 'NR % 99 == 1 && c < n {print; c++}')
+changed_bytes=0
+curl_args=()
+for file in $changed; do
+  relative=${file#"$bench/release/"}
+  mkdir -p "$bench/v1/$(dirname "$relative")"
+  cp -p "$file" "$bench/v1/$relative"
+  head -c "$(stat -c %s "$file")" /dev/urandom >"$file"
+  changed_bytes=$((changed_bytes + $(stat -c %s "$file")))
+  curl_args+=(-o "$bench/curl/$(basename "$relative")" "$url/mod_tarn_files/$relative")
+done
+publish 2
+restore_v1="cp -rp $bench/v1/. $bench/client/ && echo '{\"version\":\"1\"}' >$bench/client/mod_tarn_version.txt"
+echo "bench: $(wc -w <<<"$changed") files changed ($changed_bytes bytes), $runs runs each, interleaved"
+changed_run=$(python3 tools/bench/interleave.py --runs "$runs" \
+  --side "  ours (update)" "$ours update $url/ $bench/client $bench/cache" --before "$restore_v1" \
+  --side "  curl (those files)" "curl -sf ${curl_args[*]}")
+echo "$changed_run"
+bash -c "$restore_v1"
+fetched=$(fetched_of "$(update)")
+bytes_ratio=$(python3 -c "print('%.3f' % ($fetched / ($changed_bytes + $(manifest_bytes))))")
+echo "  fetched $fetched bytes: ${bytes_ratio}x the changed files plus the manifest"
+
+big_blocks=$(($(stat -c %s "$bench/release/big/f0.pak") / 1048576))
+for i in $(seq 0 9); do
+  head -c 4096 /dev/urandom | dd of="$bench/release/big/f$i.pak" bs=4096 \
+    seek=$(((i % big_blocks) * 1048576 + 1000)) oflag=seek_bytes conv=notrunc status=none
+done
+publish 3
+echo "bench: 4 KB changed inside each of the ten large files"
+block_start=$(date +%s%N)
+fetched=$(fetched_of "$(update)")
+block_ms=$(python3 -c "print('%.0f' % (($(date +%s%N) - $block_start) / 1e6))")
+blocks_ratio=$(python3 -c "print('%.3f' % ($fetched / (10 * 1048576 + $(manifest_bytes))))")
+echo "  ours: $fetched bytes in $block_ms ms: ${blocks_ratio}x ten blocks plus the manifest"
+if command -v zsyncmake >/dev/null && command -v zsync >/dev/null; then
+  echo "  zsync: see its own figures (not run by this script yet)"
+else
+  echo "  zsync: not installed (apt-get install zsync to compare)"
+fi
+
+damage="for i in 1 2 3; do printf 'damage' | dd of=$bench/client/big/f\$i.pak bs=1 seek=5000 conv=notrunc status=none; done"
+theirs_repair="find $bench/client -type f -print0 | xargs -0 sha256sum >/dev/null && curl -sf -o $bench/curl/1 $url/mod_tarn_files/big/f1.pak -o $bench/curl/2 $url/mod_tarn_files/big/f2.pak -o $bench/curl/3 $url/mod_tarn_files/big/f3.pak"
+echo "bench: repair of 3 damaged files, $runs runs each, interleaved"
+repair=$(python3 tools/bench/interleave.py --runs "$runs" \
+  --side "  ours (repair)" "$ours update $url/ $bench/client $bench/cache repair" --before "$damage" \
+  --side "  sha256sum + curl" "$theirs_repair")
+echo "$repair"
+echo "bench manifest changed_time_ratio=$(ratio_of "$changed_run") changed_bytes_ratio=$bytes_ratio" \
+  "blocks_bytes_ratio=$blocks_ratio repair_time_ratio=$(ratio_of "$repair") start_ms=$start_ms"

@@ -1,0 +1,35 @@
+// The launcher's side of scripts/bench manifest, a whole process the script times:
+//   manifest_bench update WIN_URL CLIENT_DIR CACHE_FILE [repair]
+// runs the manifest update the launcher runs (WIN_URL ends in '/') and prints what it fetched.
+// Ends with status 0 only when every file of the manifest verified.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/update/manifest_update.hpp"
+#include "platform/packages/package_services.hpp"
+
+int main(int argc, char** argv) {
+    using namespace launcher;
+    if (argc < 5 || std::strcmp(argv[1], "update") != 0) {
+        std::fprintf(stderr, "usage: manifest_bench update WIN_URL CLIENT_DIR CACHE_FILE [repair]\n");
+        return 2;
+    }
+    const bool repair = argc > 5 && std::strcmp(argv[5], "repair") == 0;
+    const update::ManifestRunSettings settings{argv[3], argv[2], argv[4], repair,
+                                               update::FreeSpace};
+    platform::CurlPackageServices services("CP936");
+    update::PipelineShared shared;
+    const std::atomic<bool> cancel{false};
+    const auto outcome = update::RunManifestUpdate(settings, services, shared, cancel);
+    if (!outcome) {
+        std::fprintf(stderr, "manifest_bench: no manifest at %s\n", argv[2]);
+        return 1;
+    }
+    for (const std::string& line : outcome->errors)
+        std::fprintf(stderr, "manifest_bench: %s\n", line.c_str());
+    std::printf("fetched_bytes=%lld files_installed=%d files_read=%d\n",
+                static_cast<long long>(outcome->fetched_bytes), outcome->files_installed,
+                outcome->files_read);
+    return outcome->complete ? 0 : 1;
+}
