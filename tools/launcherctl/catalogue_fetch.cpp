@@ -7,16 +7,20 @@
 #include <optional>
 
 #include "catalogue_rules.hpp"
+#include "core/trust/release_policy.hpp"
+#include "core/trust/signed_claims.hpp"
 #include "core/catalogue/json_fields.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
+#include "signature_claims.hpp"
 
 namespace launcherctl {
 
 namespace {
 
 namespace catalogue = launcher::catalogue;
+namespace trust = launcher::trust;
 namespace update = launcher::update;
 using catalogue::FindMember;
 using catalogue::Json;
@@ -37,7 +41,7 @@ std::string Size(const HttpResult& result) {
 
 class CatalogueFetch {
   public:
-    CatalogueFetch(const std::vector<launcher::trust::PublicKey>& keys, CheckReport& report)
+    CatalogueFetch(const std::vector<trust::PublicKey>& keys, CheckReport& report)
         : keys_(keys), report_(report) {}
 
     // The body of a document, or nothing after recording why it could not be fetched or, with
@@ -49,31 +53,59 @@ class CatalogueFetch {
             return std::nullopt;
         }
         std::cout << "fetched " << url << " (" << result.body.size() << " bytes)\n";
-        if (!keys_.empty() && !Signed(url, result.body, required))
+        const HttpResult signature = http_.Get(trust::SignatureAddress(url));
+        if (keys_.empty()) {
+            if (signature.Ok())
+                ReportPublishedExpiry(url, signature.body);
+            return std::move(result.body);
+        }
+        if (!Signed(url, result.body, signature, required))
             return std::nullopt;
         return std::move(result.body);
     }
 
-    // Whether URL.minisig verifies the body under one of the keys; records why not.
-    bool Signed(const std::string& url, const std::string& body, bool required) {
-        const HttpResult signature = http_.Get(url + ".minisig");
+    // Whether the signature verifies the body under one of the keys; records why not.
+    bool Signed(const std::string& url, const std::string& body, const HttpResult& signature,
+                bool required) {
         if (!signature.Ok()) {
             Record(required, url,
-                   "has no signature: " + url + ".minisig " + Failure(signature) +
-                       " (a launcher with release keys refuses it)");
+                   "has no signature: " + trust::SignatureAddress(url) + " " +
+                       Failure(signature) + " (a launcher with release keys refuses it)");
             return false;
         }
         const auto verification =
-            launcher::trust::VerifySignature(launcher::ToBytes(body), signature.body, keys_);
-        if (verification.verdict != launcher::trust::Verdict::kValid) {
+            trust::VerifySignature(launcher::ToBytes(body), signature.body, keys_);
+        if (verification.verdict != trust::Verdict::kValid) {
             Record(required, url,
-                   "signature refused: " + launcher::trust::VerdictText(verification.verdict) +
+                   "signature refused: " + trust::VerdictText(verification.verdict) +
                        " (a launcher with release keys refuses it)");
             return false;
         }
-        std::cout << "verified " << url << ".minisig (key ID "
-                  << launcher::trust::KeyIdText(verification.key_id) << ")\n";
+        std::cout << "verified " << trust::SignatureAddress(url) << " (key ID "
+                  << trust::KeyIdText(verification.key_id) << ")\n";
+        ReportExpiry(url, trust::ParseTrustedComment(verification.trusted_comment));
         return true;
+    }
+
+    // Without keys a published signature is not checked, but its expiry is what players of a
+    // launcher with release keys run into.
+    void ReportPublishedExpiry(const std::string& url, const std::string& signature) {
+        if (const auto statement = trust::ReadSignatureStatement(signature))
+            ReportExpiry(url, trust::ParseTrustedComment(statement->trusted_comment));
+    }
+
+    // An expired signature is an error even within the day of clock skew a launcher allows:
+    // players whose clocks are right already refuse it.
+    void ReportExpiry(const std::string& url, const trust::SignedClaims& claims) {
+        if (!claims.expires)
+            return;
+        const std::string when = trust::UtcTimeText(*claims.expires);
+        if (*claims.expires <= now_)
+            report_.Error(url, "its signature expired on " + when +
+                                   ": a launcher with release keys refuses it; sign it again");
+        else if (*claims.expires - now_ < kExpiryNotice)
+            report_.Warn(url, "its signature expires on " + when + " (" +
+                                  ExpiryDistance(*claims.expires, now_) + "): sign it again");
     }
 
     // HEAD of a file; true when it answers.
@@ -179,9 +211,13 @@ class CatalogueFetch {
         else
             report_.Warn(where, text);
     }
-    const std::vector<launcher::trust::PublicKey>& keys_;
+    // Two weeks leave time to re-sign before players are locked out.
+    static constexpr std::int64_t kExpiryNotice = 14 * 86400;
+
+    const std::vector<trust::PublicKey>& keys_;
     CheckReport& report_;
     Http http_;
+    const std::int64_t now_ = NowSeconds();
 };
 
 }  // namespace
