@@ -131,4 +131,64 @@ TEST_F(CataloguePublished, WithAKeyEveryDocumentNeedsItsSignature) {
     EXPECT_TRUE(Has(forged.err, base_ + "list.json: error: signature refused")) << forged.err;
 }
 
+// Expired signatures lock players of a keyed launcher out, so they are errors; one about to
+// expire is a warning in time to sign again. Two keys are checked as a launcher packed with
+// both (current and next) checks them.
+TEST_F(CataloguePublished, ExpiringAndExpiredSignaturesAreReportedWithTheirDate) {
+    const fs::path www = folder_ / "www";
+    WriteFile(www / "win" / "mod_tarn_patch.zip", "PK");  // the expiry is the only warning
+    for (const char* name : {"current", "next"})
+        ASSERT_EQ(RunLauncherctlIn(folder_, "key generate --unencrypted -o " +
+                                                (folder_ / name).string())
+                      .status,
+                  0);
+    const auto sign = [&](const fs::path& document, const std::string& key,
+                          const std::string& terms) {
+        return RunLauncherctlIn(folder_, "sign " + document.string() + " --key " +
+                                             (folder_ / key).string() + ".key " + terms);
+    };
+    const auto soon = sign(www / "mod.json", "next", "--expires 3");
+    ASSERT_EQ(soon.status, 0) << soon.err;
+    const std::string soon_date = soon.out.substr(soon.out.find("expires ") + 8, 20);
+    ASSERT_EQ(sign(www / "list.json", "current",
+                   "--comment " + launcherctl_test::ShellQuote(
+                                      "file:list.json\trelease:1\texpires:2020-01-02T03:04:05Z"))
+                  .status,
+              0);
+    ASSERT_EQ(sign(www / "win" / "mod_tarn_version.txt", "current", "").status, 0);
+
+    const std::string mod = base_ + "mod.json";
+    const std::string both =
+        " --pub " + (folder_ / "current.pub").string() + "," + (folder_ / "next.pub").string();
+    const std::string nearly = mod + ": warning: its signature expires on " + soon_date +
+                               " (expires in 3 days)";
+    const std::string expired =
+        base_ + "list.json: error: its signature expired on 2020-01-02T03:04:05Z";
+    const struct {
+        std::string options;
+        int status;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {both, 1, {nearly, expired}},
+        {"", 1, {nearly, expired}},  // without keys the published signatures are still read
+        {" --pub " + (folder_ / "current.pub").string(), 1,
+         {mod + ": warning: signature refused: signed by a key that is not trusted"}},
+    };
+    for (const auto& c : cases) {
+        const auto run = Check("--url " + mod + c.options);
+        EXPECT_EQ(run.status, c.status) << c.options << "\n" << run.err;
+        for (const std::string& finding : c.findings)
+            EXPECT_TRUE(Has(run.err, finding)) << finding << "\n" << run.err;
+    }
+
+    ASSERT_EQ(sign(www / "list.json", "next", "--expires 15").status, 0);
+    const auto renewed = Check("--url " + mod + both);
+    EXPECT_EQ(renewed.status, 0) << renewed.err;
+    EXPECT_EQ(renewed.err.find("warning"), renewed.err.find(nearly) + nearly.find("warning"))
+        << "the one warning is the near expiry:\n" << renewed.err;
+    EXPECT_EQ(renewed.err.find("warning"), renewed.err.rfind("warning")) << renewed.err;
+    EXPECT_EQ(Check("--url " + mod + both + " --strict").status, 1);
+    EXPECT_EQ(Check("--url " + mod + both + "," + (folder_ / "next.pub").string()).status, 2);
+}
+
 }  // namespace

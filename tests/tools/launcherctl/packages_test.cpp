@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
@@ -27,6 +28,9 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     std::ifstream written(folder / "mod_tarn_version.txt");
     const std::string document{std::istreambuf_iterator<char>(written), {}};
     EXPECT_EQ(document, result.out);
+    const auto published = nlohmann::json::parse(document)["packages"];
+    EXPECT_EQ(published["mod_tarn.zip"]["size"], fs::file_size(folder / "mod_tarn.zip"));
+    EXPECT_FALSE(published.contains("mod_tarn_patch.zip"));
 
     launcher::update::UpgradeFacts facts;
     facts.remote_document = document;
