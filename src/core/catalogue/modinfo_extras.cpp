@@ -20,11 +20,21 @@ bool ReadFlag(const Json& object, std::string_view key, bool absent) {
     return FindMember(object, key) ? ReadInt64(object, key) != 0 : absent;
 }
 
+// A byte count; anything but a positive whole number counts as not named.
+std::int64_t ReadSize(const Json& object, std::string_view key) {
+    const Json* value = FindMember(object, key);
+    if (!value || !value->is_number_integer())
+        return 0;
+    const std::int64_t size = ReadInt64(object, key);
+    return size > 0 ? size : 0;
+}
+
 void ReadUpdateItem(const Json& element, TUpdateItems& items) {
     TUpdateItem& item = items.Add();
     item.Url = ReadText(element, "Url");
     item.Code = ReadText(element, "Code");
     item.Sha256 = ReadText(element, "Sha256");
+    item.Size = ReadSize(element, "Size");
     item.Zip = ReadFlag(element, "Zip", false);
     item.FileName = ReadText(element, "FileName");
     item.Path = ReadText(element, "Path");
@@ -39,6 +49,7 @@ void ReadLauncher(const Json& launcher, TServerInfo& info) {
     info.LoginVerFile = ReadText(launcher, "LoginVerFile");
     info.LoginVerMD5 = ReadText(launcher, "LoginVerMD5");
     info.LoginVerSha256 = ReadText(launcher, "LoginVerSha256");
+    info.LoginVerSize = ReadSize(launcher, "LoginVerSize");
     info.LoginVerKind = static_cast<TupDownKind>(ReadByte(launcher, "LoginVerKind"));
     info.LoginVerZip = ReadFlag(launcher, "LoginVerZip", false);
 }

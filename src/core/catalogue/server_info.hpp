@@ -74,7 +74,10 @@ class TServerInfo {
     bool EnabledMini = false;
     bool LoginVerZip = false;
     std::string LoginVerMD5;
-    std::string LoginVerSha256;  // required by a launcher with release keys
+    // Digest and size in bytes (0: not named) of the fetched file itself (the package when
+    // LoginVerZip is set); both required by a launcher with release keys.
+    std::string LoginVerSha256;
+    std::int64_t LoginVerSize = 0;
     TupDownKind LoginVerKind = TupDownKind::dkHttp;
     std::string LoginVerURL;  // empty: no self-update check
     std::string LoginVerFile;

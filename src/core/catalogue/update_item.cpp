@@ -10,6 +10,7 @@ void TUpdateItem::AssignTo(TuCollectionItem& destination) const {
     update->Url = Url;
     update->Code = Code;
     update->Sha256 = Sha256;
+    update->Size = Size;
     update->Zip = Zip;
     update->FileName = FileName;
     update->Path = Path;

@@ -35,6 +35,9 @@ class TUpdateItem : public TuCollectionItem {
     std::string Code;
     // SHA-256 of the download (the file or the archive); required by a launcher with release keys.
     std::string Sha256;
+    // Size of the download in bytes (0: not named); a transfer never writes past it. Required
+    // with Sha256 by a launcher with release keys.
+    std::int64_t Size = 0;
     bool Zip = false;  // the download is an archive to unpack
     std::string FileName;
     std::string Path;

@@ -10,6 +10,7 @@
 #include "core/common/error.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/xxtea.hpp"
+#include "core/trust/release_policy.hpp"
 #include "core/update/release_checks.hpp"
 #include "core/update/upgrade_plan.hpp"
 
@@ -99,9 +100,12 @@ void TDownLoads::GetUpgrade() {
         [this](const std::string& address) { return services_.FetchText(address, cancel_); },
         refused);
     if (!refused.empty())
-        shared_.SetStatusText(refused);
+        refusals_.push_back(refused);
     facts.local_document = ReadWholeFile(folder / kVersionDocument);
+    facts.refuse_older = trust::ReleaseKeysRequired();
     const UpgradePlan plan = PlanUpgrade(facts);
+    if (!plan.refused.empty())
+        refusals_.push_back(RefusedLine(document_address, plan.refused));
     if (plan.save_remote_document) {
         remote_document_ = facts.remote_document;
         version_checked_ = true;

@@ -50,6 +50,9 @@ class TDownLoads {
     const TDownLoadFile& Job(std::int32_t index) const { return *jobs_.at(index); }
     // Whether the published version document was fetched and read; read once Ended().
     bool VersionChecked() const { return version_checked_; }
+    // Red lines for what a keyed launcher refused before any job (the version document); read
+    // once Ended().
+    const std::vector<std::string>& Refusals() const { return refusals_; }
     // Whether every job of the run was downloaded, verified and unpacked; read once Ended().
     bool AllJobsFinished() const;
 
@@ -70,6 +73,7 @@ class TDownLoads {
     std::atomic<std::int32_t> count_{0};
     // The fetched version document, saved as the client's copy once every job finished.
     std::optional<std::string> remote_document_;
+    std::vector<std::string> refusals_;
     std::atomic<bool> version_checked_{false};
     std::atomic<bool> cancel_{false};
     std::atomic<bool> ended_{false};

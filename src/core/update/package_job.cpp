@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/common/error.hpp"
+#include "core/trust/release_policy.hpp"
 #include "core/update/release_checks.hpp"
 
 namespace launcher::update {
@@ -21,7 +22,7 @@ void TDownLoadFile::DownLoad(PackageServices& services, const NameRepair& naming
 void TDownLoadFile::Passes(PackageServices& services, const NameRepair& naming,
                            const std::atomic<bool>& cancel) {
     if (const auto refused = PackageRefusal(spec_)) {
-        failure_ = *refused;
+        failure_ = refusal_ = *refused;
         return;
     }
     while (!stop_) {
@@ -58,13 +59,26 @@ void TDownLoadFile::Transfer(PackageServices& services, const std::atomic<bool>&
     // Only a package fetched from its first byte can be unpacked as it arrives.
     std::error_code error;
     const bool fresh = !fs::exists(full_name_, error) || fs::file_size(full_name_, error) == 0;
+    const std::int64_t limit = TransferLimit(spec_.size, kUnsignedPackageCap);
     StreamedTransfer streamed =
-        fresh ? services.TransferUnpacking(spec_.url, full_name_, folder_, progress, cancel)
-              : StreamedTransfer{services.Transfer(spec_.url, full_name_, progress, cancel), {}};
+        fresh ? services.TransferUnpacking(spec_.url, full_name_, folder_, progress, cancel, limit)
+              : StreamedTransfer{
+                    services.Transfer(spec_.url, full_name_, progress, cancel, limit), {}};
     const TransferOutcome& outcome = streamed.transfer;
     staged_ = std::move(streamed.staged);
     if (outcome.end == TransferEnd::kFailed) {
         failure_ = spec_.file_name + ": " + outcome.error;
+        if (outcome.over_limit) {
+            // Nothing of a package past its published size is kept or unpacked.
+            staged_.reset();
+            std::error_code ignored;
+            fs::remove(full_name_, ignored);
+            if (spec_.size > 0)
+                failure_ = spec_.file_name + ": larger than the " + std::to_string(spec_.size) +
+                           " bytes published for it";
+            if (trust::ReleaseKeysRequired())
+                refusal_ = RefusedLine(spec_.file_name, failure_.substr(spec_.file_name.size() + 2));
+        }
         throw IoError(failure_);
     }
     if (outcome.end == TransferEnd::kComplete) {
@@ -86,6 +100,10 @@ bool TDownLoadFile::DigestMatches() {
     staged_.reset();  // unpacked from bytes that are not the published package
     if (refetched_) {
         failure_ = spec_.file_name + ": the package differs from the published digest";
+        if (trust::ReleaseKeysRequired())
+            refusal_ = RefusedLine(spec_.file_name, "its sha256 differs from the signed one");
+        std::error_code ignored;
+        fs::remove(full_name_, ignored);  // bytes nobody published stay nowhere
         return false;
     }
     refetched_ = true;

@@ -50,6 +50,9 @@ class TDownLoadFile {
     // Why the job ended unfinished, and entries its package was refused to write; read after
     // the job ran.
     const std::string& Failure() const { return failure_; }
+    // The red line when the job was refused (no signed sha256 or size, more bytes than signed,
+    // another digest); empty otherwise.
+    const std::string& Refusal() const { return refusal_; }
     const std::vector<std::string>& Refused() const { return refused_; }
     // Whether the files put in place were unpacked while the package downloaded.
     bool UnpackedWhileDownloading() const { return unpacked_while_downloading_; }
@@ -76,6 +79,7 @@ class TDownLoadFile {
     std::atomic<std::int64_t> cur_{0};
     std::atomic<std::int64_t> max_{0};
     std::string failure_;
+    std::string refusal_;
     std::vector<std::string> refused_;
     std::unique_ptr<StagedUnpack> staged_;  // from the last transfer, until unpacking
     bool unpacked_while_downloading_ = false;

@@ -22,6 +22,7 @@ enum class TransferEnd {
 struct TransferOutcome {
     TransferEnd end = TransferEnd::kFailed;
     std::string error;
+    bool over_limit = false;  // failed because the file would have grown past its limit
 };
 
 struct UnpackOutcome {
@@ -56,18 +57,20 @@ class PackageServices {
     virtual ~PackageServices() = default;
 
     // Fetches `url` into `file`, continuing from the file's current length with a byte range;
-    // an answer with the whole file starts the file again from byte 0.
+    // an answer with the whole file starts the file again from byte 0. A file that would grow
+    // past `max_bytes` fails the transfer (kFailed).
     virtual TransferOutcome Transfer(const std::string& url, const std::filesystem::path& file,
                                      const TransferProgressFn& progress,
-                                     const std::atomic<bool>& cancel) = 0;
+                                     const std::atomic<bool>& cancel, std::int64_t max_bytes) = 0;
     // Transfer of a new file that also unpacks the package into `folder` as its bytes arrive.
     // Services that cannot only transfer.
     virtual StreamedTransfer TransferUnpacking(const std::string& url,
                                                const std::filesystem::path& file,
                                                const std::filesystem::path& /*folder*/,
                                                const TransferProgressFn& progress,
-                                               const std::atomic<bool>& cancel) {
-        return {Transfer(url, file, progress, cancel), nullptr};
+                                               const std::atomic<bool>& cancel,
+                                               std::int64_t max_bytes) {
+        return {Transfer(url, file, progress, cancel, max_bytes), nullptr};
     }
     // A small text document, or nothing when it cannot be fetched.
     virtual std::optional<std::string> FetchText(const std::string& url,

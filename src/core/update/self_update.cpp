@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/update/file_digest.hpp"
+#include "core/trust/release_policy.hpp"
 #include "core/update/release_checks.hpp"
 
 namespace launcher::update {
@@ -48,10 +49,22 @@ bool LauncherIsVerified(const catalogue::TServerInfo& info, const std::vector<fs
         if (names[i] != info.LoginVerFile)
             continue;
         const auto digest = FileDigestHex(sources[i], DigestKind::kMd5);
-        return digest && SameDigest(*digest, info.LoginVerMD5) &&
-               !FileRefusal(sources[i], info.LoginVerSha256);
+        return digest && SameDigest(*digest, info.LoginVerMD5);
     }
     return false;
+}
+
+// Each source's sha256 as it is now, for the swap script to check again; nothing when one
+// cannot be read.
+std::optional<std::vector<std::string>> Sha256Of(const std::vector<fs::path>& sources) {
+    std::vector<std::string> digests;
+    for (const fs::path& source : sources) {
+        auto digest = FileDigestHex(source, DigestKind::kSha256);
+        if (!digest)
+            return std::nullopt;
+        digests.push_back(std::move(*digest));
+    }
+    return digests;
 }
 
 // Each source's name relative to the launcher folder; nothing when a name is unsafe.
@@ -93,18 +106,32 @@ std::optional<SelfUpdatePlan> FetchAndPlan(const SelfUpdateContext& context, TUp
     FetchedFiles fetched{tool.TempFileName(), {}};
     context.print("开始下载登陆器...", false);
     tool.Prepare();
-    if (!tool.DoDownload())
+    if (!tool.DoDownload()) {
+        context.print("登陆器更新失败：" + info.LoginVerFile, true);
         return std::nullopt;
+    }
+    // With release keys the signed digest covers every byte fetched, the package included,
+    // before anything of it is unpacked.
+    if (const auto refused = FileRefusal(tool.TempFileName(), info.LoginVerSha256)) {
+        context.print(RefusedLine(info.LoginVerFile, *refused), true);
+        return std::nullopt;
+    }
     std::vector<fs::path> sources;
     tool.ExtractFiles(sources);
     if (info.LoginVerZip)
         fetched.extract_folder = tool.ExtractPath();
     const auto names = DestinationNames(tool, sources);
-    if (!names || !LauncherIsVerified(info, sources, *names)) {
+    if (!names) {
+        context.print(RefusedLine(info.LoginVerFile, "the package holds a file outside the launcher folder"), true);
+        return std::nullopt;
+    }
+    const auto digests = Sha256Of(sources);
+    if (!LauncherIsVerified(info, sources, *names) || !digests) {
         context.print("登陆器更新失败：" + info.LoginVerFile, true);
         return std::nullopt;
     }
     SelfUpdatePlan plan;
+    plan.script.sha256 = *digests;
     plan.temp_folder = tool.TempFileName().parent_path();
     for (std::size_t i = 0; i < sources.size(); ++i) {
         plan.script.sources.push_back(sources[i].string());
@@ -142,6 +169,12 @@ std::optional<SelfUpdatePlan> PrepareSelfUpdate(const SelfUpdateContext& context
         context.print("登陆器更新失败：" + info.LoginVerFile, true);
         return std::nullopt;
     }
+    if (trust::ReleaseKeysRequired()) {
+        if (const auto refused = KeyedLauncherRefusal(info)) {
+            context.print(RefusedLine(info.LoginVerFile, *refused), true);
+            return std::nullopt;
+        }
+    }
     TUpdateItem item;
     item.Url = info.LoginVerURL;
     item.Zip = info.LoginVerZip;
@@ -149,6 +182,7 @@ std::optional<SelfUpdatePlan> PrepareSelfUpdate(const SelfUpdateContext& context
     item.Path = "\\";
     item.FileName = info.LoginVerFile;
     item.Code = info.LoginVerMD5;
+    item.Size = info.LoginVerSize;
     try {
         std::unique_ptr<TUpdateTool> tool = ConfiguredTool(context, item);
         if (!tool || !tool->CheckNeedUpdate())

@@ -44,10 +44,13 @@ std::string Quoted(std::string_view value) {
 
 const char kShellHelpers[] =
     "ok=1\n"
-    "# The new file lands beside its destination first, so the rename replaces it at once.\n"
+    "# The new file lands beside its destination first, so the rename replaces it at once;\n"
+    "# there it is checked once more, so a file changed since the launcher checked it is never\n"
+    "# put in place.\n"
     "place() {\n"
     "    part=\"$2.new$$\"\n"
     "    if mkdir -p \"$(dirname \"$2\")\" && mv -f \"$1\" \"$part\" &&\n"
+    "       { [ -z \"$4\" ] || [ \"$(sha256sum < \"$part\" | cut -c1-64)\" = \"$4\" ]; } &&\n"
     "       { if [ \"$3\" = x ] || [ -x \"$2\" ]; then chmod 755 \"$part\"; "
     "else chmod 644 \"$part\"; fi; } &&\n"
     "       mv -f \"$part\" \"$2\"; then\n"
@@ -116,8 +119,9 @@ std::string ShellScript(const ScriptPlan& plan, std::string_view temp_folder, lo
     const std::size_t count = std::min(plan.sources.size(), plan.destinations.size());
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& dest = plan.destinations[i];
+        const std::string sha256 = i < plan.sha256.size() ? plan.sha256[i] : "";
         out += "place " + Quoted(plan.sources[i]) + " " + Quoted(dest) + " " +
-               (dest == plan.start ? "x" : "-") + "\n";
+               (dest == plan.start ? "x" : "-") + " " + Quoted(sha256) + "\n";
     }
     const bool old_is_replaced = std::find(plan.destinations.begin(), plan.destinations.end(),
                                            plan.old_launcher) != plan.destinations.end();

@@ -15,6 +15,9 @@ struct ScriptPlan {
     std::vector<std::string> destinations;  // where each source ends up, paired by position
     std::vector<std::string> sources;       // the files as fetched or unpacked
     std::string remove_folder;  // the extraction folder; kept when it is the temp folder
+    // The sha256 of each source when it was checked, paired by position; the shell script
+    // places no file that differs (empty: not checked).
+    std::vector<std::string> sha256;
 };
 
 // True when `name` may be written into a script as a file name: not empty, not "." or "..", no
@@ -31,7 +34,8 @@ std::string BatchScript(const ScriptPlan& plan, std::string_view temp_folder,
                         std::string_view codepage);
 
 // The shell script: waits (bounded) for process `old_pid` to end, renames each new file into
-// place beside its destination so the launcher file is never missing, starts the new launcher
+// place beside its destination so the launcher file is never missing (and only when it still
+// has the sha256 it had when the launcher checked it), starts the new launcher
 // detached at low priority in `working_folder`, then removes the extraction folder and itself.
 std::string ShellScript(const ScriptPlan& plan, std::string_view temp_folder, long old_pid,
                         std::string_view working_folder);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/update/package_services.hpp"
 
@@ -20,15 +21,19 @@ struct ShareServiceHosts {
     std::string album;      // the photo album's picture-detail documents
 };
 
+// What Fetch answers for a file that would have grown past its `max_bytes`.
+inline constexpr std::string_view kOverLimitError = "larger than the size it may have";
+
 class ToolServices {
   public:
     virtual ~ToolServices() = default;
 
     // Fetches `url` whole into `file` (replacing its content); only addresses of `scheme` are
-    // followed. Returns an empty text on success, else why it failed.
+    // followed, and never more than `max_bytes`. Returns an empty text on success, else why it
+    // failed.
     virtual std::string Fetch(const std::string& url, FetchScheme scheme,
                               const std::filesystem::path& file,
-                              const TransferProgressFn& progress) = 0;
+                              const TransferProgressFn& progress, std::int64_t max_bytes) = 0;
     // A page of a share or album service: the body of a 200 answer, fetched with the document
     // time-outs; nothing on any other outcome.
     virtual std::optional<std::string> FetchPage(const std::string& url) = 0;

@@ -88,6 +88,7 @@ void TUpdateManager::Configure(TUpdateTool& tool) const {
     tool.OnProgress = OnProgress;
     tool.OnPrint = OnPrint;
     tool.OnWarning = OnWarning;
+    tool.OnError = OnError;
     tool.Cancel = Cancel;
 }
 

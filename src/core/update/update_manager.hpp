@@ -31,6 +31,7 @@ class TUpdateManager {
     std::string HomePath;
     TPrintEvent OnPrint;
     TPrintEvent OnWarning;
+    TPrintEvent OnError;
     TProgressEvent OnProgress;
     TNotifyEvent OnFileBegin;
     TNotifyEvent OnFileEnd;

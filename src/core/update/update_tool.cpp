@@ -8,6 +8,7 @@
 #include "core/common/replace_file.hpp"
 #include "core/update/album_tool.hpp"
 #include "core/update/file_digest.hpp"
+#include "core/trust/release_policy.hpp"
 #include "core/update/release_checks.hpp"
 #include "core/update/share_tools.hpp"
 #include "core/update/update_path.hpp"
@@ -70,6 +71,13 @@ void TUpdateTool::Print(const std::string& text) {
         OnPrint(item_, text);
 }
 
+void TUpdateTool::PrintError(const std::string& text) {
+    if (OnError)
+        OnError(item_, text);
+    else
+        Print(text);
+}
+
 bool TUpdateTool::CheckNeedUpdate() {
     if (OnCheckNeedUpdateEvent) {
         bool need = false;
@@ -86,17 +94,23 @@ bool TUpdateTool::CheckNeedUpdate() {
 bool TUpdateTool::Download() {
     // Item paths come from a downloaded document: they must not reach outside the home folder.
     if (!IsInsideFolder(HomePath, FullName()) || item_.FileName.empty()) {
-        Print("更新失败：" + item_.FileName);
+        PrintError("更新失败：" + item_.FileName);
         return false;
     }
     if (!CheckNeedUpdate())
         return true;
+    if (trust::ReleaseKeysRequired()) {
+        if (const auto refused = KeyedItemRefusal(item_)) {
+            PrintError(RefusedLine(item_.FileName, *refused));
+            return false;
+        }
+    }
     Print("正在更新：" + item_.FileName);
     Prepare();
     bool installed = false;
     if (DoDownload()) {
         if (const auto refused = FileRefusal(temp_, item_.Sha256)) {
-            Print("签名验证失败，已拒绝：" + item_.FileName + " (" + *refused + ")");
+            PrintError(RefusedLine(item_.FileName, *refused));
             return false;
         }
         try {
@@ -105,18 +119,28 @@ bool TUpdateTool::Download() {
         } catch (const std::exception&) {
         }
     }
-    Print((installed ? "更新完成：" : "更新失败：") + item_.FileName);
+    if (installed)
+        Print("更新完成：" + item_.FileName);
+    else
+        PrintError(last_error_.empty() ? "更新失败：" + item_.FileName
+                                       : RefusedLine(item_.FileName, last_error_));
     return installed;
 }
 
 bool TUpdateTool::Transfer(const std::string& url, FetchScheme scheme) {
     all_size_ = 0;
-    const std::string error =
-        services_.Fetch(url, scheme, temp_, [this](std::int64_t done, std::int64_t total) {
+    const std::int64_t limit = TransferLimit(item_.Size, kUnsignedFileCap);
+    const std::string error = services_.Fetch(
+        url, scheme, temp_,
+        [this](std::int64_t done, std::int64_t total) {
             all_size_ = std::max<std::int64_t>(total, 0);
             if (OnProgress)
                 OnProgress(item_, Clamp32(all_size_), Clamp32(done));
-        });
+        },
+        limit);
+    // Past the signed size the server is not serving what was signed: say so.
+    if (item_.Size > 0 && error == kOverLimitError)
+        last_error_ = "larger than the " + std::to_string(item_.Size) + " bytes published for it";
     return MarkDownloaded(error.empty());
 }
 

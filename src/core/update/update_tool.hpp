@@ -74,6 +74,7 @@ class TUpdateTool {
     bool DeleteTempFile = true;
     TPrintEvent OnPrint;
     TPrintEvent OnWarning;  // package entries refused as unsafe
+    TPrintEvent OnError;    // a failed or refused item (OnPrint when unset)
     TProgressEvent OnProgress;
     TCheckNeedUpdateEvent OnCheckNeedUpdateEvent;
     const std::atomic<bool>* Cancel = nullptr;  // ends the need test between blocks of its file
@@ -86,6 +87,7 @@ class TUpdateTool {
     // installs; returns that.
     bool MarkDownloaded(bool complete);
     void Print(const std::string& text);
+    void PrintError(const std::string& text);
     ToolServices& Services() { return services_; }
 
   private:
@@ -97,7 +99,8 @@ class TUpdateTool {
     ToolServices& services_;
     std::filesystem::path temp_;
     std::filesystem::path extract_;
-    bool extract_pending_ = false;  // Setup's extraction folder still exists
+    bool extract_pending_ = false;
+    std::string last_error_;  // why the transfer was refused, for the item's line  // Setup's extraction folder still exists
     std::vector<std::string> file_list_;
     bool file_is_ok_ = false;
     std::int64_t all_size_ = 0;

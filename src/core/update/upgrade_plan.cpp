@@ -32,18 +32,32 @@ std::optional<PackageDigest> ReadDigest(const Json& entry, std::string_view key,
     return PackageDigest{kind, std::move(hex)};
 }
 
-std::optional<PackageDigest> DigestOf(const Json& document, std::string_view file_name) {
-    const Json* entry = FindMember(document, "packages");
-    entry = entry ? FindMember(*entry, file_name) : nullptr;
-    if (!entry)
-        return std::nullopt;
-    if (auto sha = ReadDigest(*entry, "sha256", DigestKind::kSha256, 64))
+std::optional<PackageDigest> DigestOf(const Json& entry) {
+    if (auto sha = ReadDigest(entry, "sha256", DigestKind::kSha256, 64))
         return sha;
-    return ReadDigest(*entry, "md5", DigestKind::kMd5, 32);
+    return ReadDigest(entry, "md5", DigestKind::kMd5, 32);
+}
+
+std::int64_t SizeOf(const Json& entry) {
+    const Json* size = FindMember(entry, "size");
+    if (!size || !size->is_number_integer())
+        return 0;
+    const std::int64_t bytes = catalogue::ReadInt64(entry, "size");
+    return bytes > 0 ? bytes : 0;
+}
+
+// The digest and size the document publishes for `spec`.
+void Describe(const Json& document, PackageJobSpec& spec) {
+    const Json* packages = FindMember(document, "packages");
+    const Json* entry = packages ? FindMember(*packages, spec.file_name) : nullptr;
+    if (!entry)
+        return;
+    spec.digest = DigestOf(*entry);
+    spec.size = SizeOf(*entry);
 }
 
 PackageJobSpec Job(const UpgradeFacts& facts, std::string_view name) {
-    return {std::string(name), facts.win_url + std::string(name) + facts.res_ver, std::nullopt};
+    return {std::string(name), facts.win_url + std::string(name) + facts.res_ver, std::nullopt, 0};
 }
 
 std::string LocalVersion(const std::optional<std::string>& local_document) {
@@ -64,13 +78,34 @@ UpgradePlan PlanUpgrade(const UpgradeFacts& facts) {
     const auto remote = ParseJson(*facts.remote_document);
     if (!remote)
         return plan;
-    plan.save_remote_document = true;
     const std::string remote_version = ReadText(*remote, "version");
-    if (CheckVersionNeedUpate(LocalVersion(facts.local_document), remote_version))
+    const std::string local_version = LocalVersion(facts.local_document);
+    if (facts.refuse_older && !local_version.empty() &&
+        IsOlderVersion(remote_version, local_version)) {
+        plan.jobs.clear();  // not even a repair from an older full package
+        plan.refused = "version " + remote_version + " is older than the installed " + local_version;
+        return plan;
+    }
+    plan.save_remote_document = true;
+    if (CheckVersionNeedUpate(local_version, remote_version))
         plan.jobs.push_back(Job(facts, kPatchPackage));
     for (PackageJobSpec& job : plan.jobs)
-        job.digest = DigestOf(*remote, job.file_name);
+        Describe(*remote, job);
     return plan;
+}
+
+std::vector<PackageJobSpec> PublishedPackages(std::string_view document) {
+    std::vector<PackageJobSpec> specs;
+    const auto json = ParseJson(document);
+    const Json* packages = json ? FindMember(*json, "packages") : nullptr;
+    if (!packages || !packages->is_object())
+        return specs;
+    for (const auto& [name, entry] : packages->items()) {
+        PackageJobSpec spec{name, {}, std::nullopt, 0};
+        Describe(*json, spec);
+        specs.push_back(std::move(spec));
+    }
+    return specs;
 }
 
 }  // namespace launcher::update

@@ -2,6 +2,7 @@
 // Which resource packages a run fetches, decided from what the client folder holds and what the
 // package server publishes. No I/O: the worker gathers the facts and carries out the plan.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ struct PackageJobSpec {
     std::string file_name;
     std::string url;
     std::optional<PackageDigest> digest;  // published in the version document, when it is
+    std::int64_t size = 0;                // bytes, published there too; 0 when not
 };
 
 struct UpgradeFacts {
@@ -36,17 +38,24 @@ struct UpgradeFacts {
     std::string res_ver;                         // appended to each package address
     std::optional<std::string> remote_document;  // nothing when it could not be fetched
     std::optional<std::string> local_document;   // nothing when the client has no copy
+    // A launcher with release keys never installs a version older than its copy.
+    bool refuse_older = false;
 };
 
 struct UpgradePlan {
     std::vector<PackageJobSpec> jobs;  // full package first, then the patch
     // The fetched document becomes the client's copy (it was read as JSON).
     bool save_remote_document = false;
+    // Why the published document was refused (an older version); empty when it was not.
+    std::string refused;
 };
 
 // The full package when Game.exe is missing or a repair is asked for; the patch when the
 // published "version" is newer than the copy's. A copy that is not JSON counts as no copy, so
 // a damaged copy can never block patches for good.
 UpgradePlan PlanUpgrade(const UpgradeFacts& facts);
+
+// Each package the version document names, with its digest and size as published (no address).
+std::vector<PackageJobSpec> PublishedPackages(std::string_view document);
 
 }  // namespace launcher::update

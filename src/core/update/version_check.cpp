@@ -1,5 +1,6 @@
 #include "core/update/version_check.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,18 @@ bool CheckVersionNeedUpate(std::string_view local, std::string_view remote) {
         const std::int64_t l = i < local_parts.size() ? PartValue(local_parts[i]) : 0;
         if (l < PartValue(remote_parts[i]))
             return true;
+    }
+    return false;
+}
+
+bool IsOlderVersion(std::string_view remote, std::string_view local) {
+    const auto remote_parts = SplitAtDots(remote);
+    const auto local_parts = SplitAtDots(local);
+    for (std::size_t i = 0; i < std::max(remote_parts.size(), local_parts.size()); ++i) {
+        const std::int64_t r = i < remote_parts.size() ? PartValue(remote_parts[i]) : 0;
+        const std::int64_t l = i < local_parts.size() ? PartValue(local_parts[i]) : 0;
+        if (r != l)
+            return r < l;
     }
     return false;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Whether a published resource version asks for the patch package.
+// Whether a published resource version asks for the patch package, and whether it is older.
 
 #include <string_view>
 
@@ -9,5 +9,9 @@ namespace launcher::update {
 // `local` at the same position (missing or non-numeric parts count as 0, empty remote parts are
 // skipped). Earlier parts do not decide: local 2.0 against remote 1.5 is true.
 bool CheckVersionNeedUpate(std::string_view local, std::string_view remote);
+
+// True when `remote` orders before `local`, part by part from the first (missing or
+// non-numeric parts count as 0): what a keyed launcher never installs over its copy.
+bool IsOlderVersion(std::string_view remote, std::string_view local);
 
 }  // namespace launcher::update

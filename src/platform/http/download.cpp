@@ -33,14 +33,23 @@ std::int64_t RangeStart(const std::optional<std::string>& content_range) {
 class FileSink {
   public:
     FileSink(CurlTransfer& transfer, std::filesystem::path target, std::int64_t offset,
-             const ProgressCallback& progress)
-        : transfer_(transfer), target_(std::move(target)), offset_(offset), progress_(progress) {}
+             const DownloadOptions& options)
+        : transfer_(transfer),
+          target_(std::move(target)),
+          offset_(offset),
+          progress_(options.on_progress),
+          max_bytes_(options.max_bytes) {}
 
     bool Write(const char* data, std::size_t size) {
         if (!started_ && !Start())
             return false;
         if (!file_.is_open())
             return true;  // an error page: not for the file
+        if (max_bytes_ > 0 && done_ + static_cast<std::int64_t>(size) > max_bytes_) {
+            over_limit = true;
+            error = OverLimitText(max_bytes_);
+            return false;
+        }
         pending_.insert(pending_.end(), data, data + size);
         done_ += static_cast<std::int64_t>(size);
         const auto now = std::chrono::steady_clock::now();
@@ -68,6 +77,7 @@ class FileSink {
 
     std::int64_t ResumedFrom() const { return offset_; }
     std::string error;
+    bool over_limit = false;
 
   private:
     // Writes what is held back; whoever watches the progress may read the file meanwhile, so
@@ -102,6 +112,11 @@ class FileSink {
         curl_easy_getinfo(transfer_.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         total_ = length < 0 ? -1 : offset_ + length;
         done_ = offset_;
+        if (max_bytes_ > 0 && total_ > max_bytes_) {  // announced too long: not one byte of it
+            over_limit = true;
+            error = OverLimitText(max_bytes_);
+            return false;
+        }
         return Open(offset_ > 0 ? std::ios::in : std::ios::trunc);
     }
 
@@ -122,6 +137,7 @@ class FileSink {
     std::filesystem::path target_;
     std::int64_t offset_;
     const ProgressCallback& progress_;
+    std::int64_t max_bytes_;
     std::ofstream file_;
     bool started_ = false;
     std::int64_t done_ = 0;
@@ -138,6 +154,10 @@ std::int64_t ExistingSize(const std::filesystem::path& target) {
 
 }  // namespace
 
+std::string OverLimitText(std::int64_t max_bytes) {
+    return "larger than the " + std::to_string(max_bytes) + " bytes it may have";
+}
+
 HttpResult Http::Download(const std::string& url, const std::filesystem::path& target,
                           const DownloadOptions& download) const {
     CurlTransfer transfer(options_, url);
@@ -151,7 +171,7 @@ HttpResult Http::Download(const std::string& url, const std::filesystem::path& t
     // server that ignores ranges; that answer restarts the file instead.
     if (offset > 0)
         curl_easy_setopt(transfer.Handle(), CURLOPT_RANGE, range.c_str());
-    FileSink sink(transfer, target, offset, download.on_progress);
+    FileSink sink(transfer, target, offset, download);
     transfer.SetBodySink(
         [&sink](const char* data, std::size_t size) { return sink.Write(data, size); });
     HttpResult result = transfer.Perform(sink.error);
@@ -159,6 +179,7 @@ HttpResult Http::Download(const std::string& url, const std::filesystem::path& t
     if (result.error.empty() && !sink.error.empty())
         result.error = sink.error;
     result.resumed_from = sink.ResumedFrom();
+    result.over_limit = sink.over_limit;
     return result;
 }
 

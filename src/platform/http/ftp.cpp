@@ -7,7 +7,7 @@
 namespace launcher::platform {
 
 HttpResult Http::FtpDownload(const std::string& url, const std::filesystem::path& target,
-                             const ProgressCallback& progress) const {
+                             const ProgressCallback& progress, std::int64_t max_bytes) const {
     CurlTransfer transfer(options_, url);
     transfer.SetTimeout(std::chrono::milliseconds(0), options_.stall_timeout);
     curl_easy_setopt(transfer.Handle(), CURLOPT_PROTOCOLS_STR, "ftp,ftps");
@@ -21,6 +21,10 @@ HttpResult Http::FtpDownload(const std::string& url, const std::filesystem::path
             curl_easy_getinfo(transfer.Handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             counts.total = length;
         }
+        if (max_bytes > 0 && counts.done + static_cast<std::int64_t>(size) > max_bytes) {
+            sink_error = OverLimitText(max_bytes);
+            return false;
+        }
         file.write(data, static_cast<std::streamsize>(size));
         if (!file) {
             sink_error = "cannot write " + target.string();
@@ -32,6 +36,7 @@ HttpResult Http::FtpDownload(const std::string& url, const std::filesystem::path
         return true;
     });
     HttpResult result = transfer.Perform(sink_error);
+    result.over_limit = sink_error == OverLimitText(max_bytes);
     file.close();
     if (result.error.empty() && !file)
         result.error = "cannot write " + target.string();

@@ -42,6 +42,7 @@ struct HttpResult {
     std::string body;                                          // documents only
     std::vector<std::pair<std::string, std::string>> headers;  // of the final response
     std::int64_t resumed_from = 0;  // downloads: bytes of the file kept before this transfer
+    bool over_limit = false;        // downloads: the body went past the byte limit
 
     // The transfer ran to its end and the final status is below 400.
     bool Ok() const { return error.empty() && status > 0 && status < 400; }
@@ -63,7 +64,13 @@ struct DownloadOptions {
     // Called on the transferring thread for each received chunk, once the chunk is in the file
     // where another descriptor reads it.
     ProgressCallback on_progress;
+    // The most bytes the file may hold (kept bytes included); past it the transfer fails and
+    // sets over_limit. Zero: no limit.
+    std::int64_t max_bytes = 0;
 };
+
+// Why a download went past its byte limit.
+std::string OverLimitText(std::int64_t max_bytes);
 
 class Http {
   public:
@@ -77,9 +84,11 @@ class Http {
                         const DownloadOptions& download = {}) const;
 
     // The file at an ftp:// or ftps:// address, whole, into `target` (its old content replaced).
-    // Only those schemes are accepted. The result's status is the last FTP reply code.
+    // Only those schemes are accepted. The result's status is the last FTP reply code. Past
+    // `max_bytes` (zero: no limit) the transfer fails and sets over_limit.
     HttpResult FtpDownload(const std::string& url, const std::filesystem::path& target,
-                           const ProgressCallback& progress = {}) const;
+                           const ProgressCallback& progress = {},
+                           std::int64_t max_bytes = 0) const;
 
     const HttpOptions& Options() const { return options_; }
 

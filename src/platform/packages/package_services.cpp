@@ -50,9 +50,11 @@ HttpOptions CurlPackageServices::WithCancel(const std::atomic<bool>& cancel) con
 update::TransferOutcome CurlPackageServices::Transfer(const std::string& url,
                                                       const std::filesystem::path& file,
                                                       const update::TransferProgressFn& progress,
-                                                      const std::atomic<bool>& cancel) {
+                                                      const std::atomic<bool>& cancel,
+                                                      std::int64_t max_bytes) {
     DownloadOptions download;
     download.resume = true;
+    download.max_bytes = max_bytes;
     download.on_progress = [&progress](const TransferProgress& p) {
         if (progress)
             progress(p.done, p.total);
@@ -61,16 +63,17 @@ update::TransferOutcome CurlPackageServices::Transfer(const std::string& url,
     if (result.Ok())
         return {update::TransferEnd::kComplete, {}};
     // A 2xx answer that broke off: the next pass continues from the file's length.
-    const bool cut_short =
-        !result.cancelled && result.status >= 200 && result.status < 300 && !result.error.empty();
+    const bool cut_short = !result.cancelled && !result.over_limit && result.status >= 200 && result.status < 300 && !result.error.empty();
     const std::string error =
         result.error.empty() ? "HTTP status " + std::to_string(result.status) : result.error;
-    return {cut_short ? update::TransferEnd::kCutShort : update::TransferEnd::kFailed, error};
+    return {cut_short ? update::TransferEnd::kCutShort : update::TransferEnd::kFailed, error,
+            result.over_limit};
 }
 
 update::StreamedTransfer CurlPackageServices::TransferUnpacking(
     const std::string& url, const std::filesystem::path& file, const std::filesystem::path& folder,
-    const update::TransferProgressFn& progress, const std::atomic<bool>& cancel) {
+    const update::TransferProgressFn& progress, const std::atomic<bool>& cancel,
+    std::int64_t max_bytes) {
     StreamUnpack stream(file, folder, zip_codepage_, &cancel);
     const update::TransferOutcome outcome = Transfer(
         url, file,
@@ -79,7 +82,7 @@ update::StreamedTransfer CurlPackageServices::TransferUnpacking(
             if (progress)
                 progress(done, total);
         },
-        cancel);
+        cancel, max_bytes);
     auto staged = stream.Finish(outcome.end == update::TransferEnd::kComplete);
     return {outcome, staged ? std::make_unique<StagedZip>(std::move(staged)) : nullptr};
 }

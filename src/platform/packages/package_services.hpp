@@ -22,12 +22,14 @@ class CurlPackageServices : public update::PackageServices {
 
     update::TransferOutcome Transfer(const std::string& url, const std::filesystem::path& file,
                                      const update::TransferProgressFn& progress,
-                                     const std::atomic<bool>& cancel) override;
+                                     const std::atomic<bool>& cancel,
+                                     std::int64_t max_bytes) override;
     update::StreamedTransfer TransferUnpacking(const std::string& url,
                                                const std::filesystem::path& file,
                                                const std::filesystem::path& folder,
                                                const update::TransferProgressFn& progress,
-                                               const std::atomic<bool>& cancel) override;
+                                               const std::atomic<bool>& cancel,
+                                               std::int64_t max_bytes) override;
     std::optional<std::string> FetchText(const std::string& url,
                                          const std::atomic<bool>& cancel) override;
     update::UnpackOutcome Unpack(const std::filesystem::path& archive,

@@ -26,7 +26,8 @@ std::optional<std::string> CurlToolServices::FetchPage(const std::string& url) {
 
 std::string CurlToolServices::Fetch(const std::string& url, update::FetchScheme scheme,
                                     const std::filesystem::path& file,
-                                    const update::TransferProgressFn& progress) {
+                                    const update::TransferProgressFn& progress,
+                                    std::int64_t max_bytes) {
     const auto forward = [&progress](const TransferProgress& p) {
         if (progress)
             progress(p.done, p.total);
@@ -34,14 +35,17 @@ std::string CurlToolServices::Fetch(const std::string& url, update::FetchScheme 
     const Http http(options_);
     HttpResult result;
     if (scheme == update::FetchScheme::kFtp) {
-        result = http.FtpDownload(url, file, forward);
+        result = http.FtpDownload(url, file, forward, max_bytes);
     } else {
         DownloadOptions download;
         download.on_progress = forward;
+        download.max_bytes = max_bytes;
         result = http.Download(url, file, download);
     }
     if (result.Ok())
         return {};
+    if (result.over_limit)
+        return std::string(update::kOverLimitError);
     return result.error.empty() ? "status " + std::to_string(result.status) : result.error;
 }
 

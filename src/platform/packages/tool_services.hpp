@@ -18,7 +18,8 @@ class CurlToolServices : public update::ToolServices {
 
     std::string Fetch(const std::string& url, update::FetchScheme scheme,
                       const std::filesystem::path& file,
-                      const update::TransferProgressFn& progress) override;
+                      const update::TransferProgressFn& progress,
+                      std::int64_t max_bytes) override;
     std::optional<std::string> FetchPage(const std::string& url) override;
     update::ShareServiceHosts ServiceHosts() const override { return hosts_; }
     update::UnpackOutcome Unpack(const std::filesystem::path& archive,

@@ -10,6 +10,7 @@
 #include "core/settings/resolution_list.hpp"
 #include "core/text/encoding.hpp"
 #include "core/text/html_charset.hpp"
+#include "core/trust/release_policy.hpp"
 #include "platform/http/http.hpp"
 #include "ui/app/blocking_call.hpp"
 #include "ui/app/client_app.hpp"
@@ -28,6 +29,8 @@ namespace {
 constexpr char kFetchingCatalogue[] = "正在获取服务器列表信息...";
 constexpr char kServerListFailed[] = "服务器列表信息获取失败";
 constexpr char kRetryingCatalogue[] = "获取服务器列表失败，%1秒后自动重试";
+// What players call the catalogue, in the line of an expired signature.
+constexpr char kCatalogueName[] = "服务器列表";
 
 // The document request fails on no answer or an error status other than 401 and 407.
 bool DocumentFetched(const platform::HttpResult& result) {
@@ -136,7 +139,7 @@ std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address)
     }
     // Without a valid signature the document counts as not fetched: the backups are tried.
     if (const auto refused = RunWhileProcessingEvents(
-            [&] { return RefuseUnsignedDocument(address, result.body, options); })) {
+            [&] { return RefuseUnsignedDocument(address, result.body, options, kCatalogueName); })) {
         Print(TMessageType::mtError, Q(*refused));
         return std::nullopt;
     }
@@ -183,12 +186,15 @@ void TuClientApp::DownLoadSrvList(const std::string& address) {
         options.no_cache = false;
         options.cancel = &cancel_transfers_;
         const platform::HttpResult result = platform::Http(options).Get(address);
-        const auto refused =
-            result.Ok() ? RefuseUnsignedDocument(address, result.body, options) : std::nullopt;
+        const auto refused = result.Ok() ? RefuseUnsignedDocument(address, result.body, options,
+                                                                  kCatalogueName)
+                                         : std::nullopt;
         if (refused) {
             emit ServerListRefused(Q(*refused));
         } else if (result.Ok()) {
-            emit ServerListReceived(Q(BodyAsUtf8(result)));
+            // A signed list is read as it was signed, in UTF-8: the unsigned Content-Type
+            // header has no say over what the signature covers.
+            emit ServerListReceived(Q(trust::ReleaseKeysRequired() ? result.body : BodyAsUtf8(result)));
         } else if (!result.cancelled) {
             emit ServerListFailed(Q(address + ": " + HttpFailure(result)));
         }

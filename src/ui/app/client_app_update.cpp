@@ -65,9 +65,11 @@ void TuClientApp::CancelTransfers() {
 void TuClientApp::PackageRunClosed() {
     for (const QString& entry : down_manager_->Refused())
         Print(TMessageType::mtWaringin, "已跳过不安全的文件：" + entry);
+    for (const QString& line : down_manager_->Refusals())
+        Print(TMessageType::mtError, line);
     for (const QString& package : down_manager_->Failures())
         Print(TMessageType::mtError, "更新失败：" + package);
-    if (!down_manager_->VersionChecked())
+    if (!down_manager_->VersionChecked() && down_manager_->Refusals().isEmpty())
         Print(TMessageType::mtWaringin, "无法检查客户端版本，下次启动时将再次检查");
     if (tree_view_ && tree_view_->currentItem())
         connect_pending_ = true;

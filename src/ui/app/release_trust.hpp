@@ -10,15 +10,15 @@
 
 namespace launcher::ui {
 
-// Reads the keys the launcher file carries and makes them required (none: nothing changes).
+// Reads the keys the launcher file carries and makes them required, with the releases this
+// user's launchers accepted before (none: nothing is required).
 void LoadReleaseTrust(const std::string& executable, const config::ConfigKeys& cipher);
 
-// The red line for a document that is refused, or nothing when it is accepted.
+// The red line for a document that is refused, or nothing when it is accepted (always without
+// keys). `what` names the document for players, for the line of an expired signature.
 std::optional<std::string> RefuseUnsignedDocument(const std::string& address,
                                                   const std::string& body,
-                                                  const platform::HttpOptions& options);
-
-// The red line for a downloaded file that is refused.
-std::string RefusedLine(const std::string& what);
+                                                  const platform::HttpOptions& options,
+                                                  const std::string& what);
 
 }  // namespace launcher::ui

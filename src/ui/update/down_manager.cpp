@@ -84,6 +84,7 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
     if (repair)
         shared_.state = PipelineState::kGetInfo;
     failures_.clear();
+    refusals_.clear();
     refused_.clear();
     version_checked_ = true;
     pictured_download_ = false;
@@ -170,6 +171,8 @@ void TDownManager::Collect(const update::TDownLoadFile& job) {
     }
     if (job.Finish())
         return;
+    if (!job.Refusal().empty())
+        refusals_ << QString::fromStdString(job.Refusal());
     failures_ << QString::fromStdString(job.FileName());
     Diagnostics::Instance().Event("package unfinished: " + QString::fromStdString(job.Failure()));
 }
@@ -184,6 +187,8 @@ void TDownManager::Close() {
     trace_.Observe("closed", shown_text_, cur_bar_, all_bar_);
     if (worker_) {
         worker_->Join();
+        for (const std::string& line : worker_->Refusals())
+            refusals_ << QString::fromStdString(line);
         for (std::int32_t i = 0; i < worker_->Count(); ++i)
             Collect(worker_->Job(i));
         version_checked_ = worker_->VersionChecked();

@@ -42,6 +42,8 @@ class TDownManager : public QObject {
     // Packages of the last closed run that stayed unfinished, and entries refused in them.
     const QStringList& Failures() const { return failures_; }
     const QStringList& Refused() const { return refused_; }
+    // Red lines for documents and packages a launcher with release keys refused.
+    const QStringList& Refusals() const { return refusals_; }
     // Whether the last closed run could read the published version document.
     bool VersionChecked() const { return version_checked_; }
     // A run is open from OpenDown until RunClosed.
@@ -74,6 +76,7 @@ class TDownManager : public QObject {
     bool pictured_download_ = false;
     QStringList failures_;
     QStringList refused_;
+    QStringList refusals_;
     bool version_checked_ = true;
 };
 

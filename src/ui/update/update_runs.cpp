@@ -46,6 +46,9 @@ class BarUpdates : public QObject {
         manager.OnWarning = [this](const catalogue::TUpdateItem&, const std::string& text) {
             Print(TMessageType::mtWaringin, text);
         };
+        manager.OnError = [this](const catalogue::TUpdateItem&, const std::string& text) {
+            Print(TMessageType::mtError, text);
+        };
     }
 
   private:

@@ -24,12 +24,16 @@ class ScriptedServices : public PackageServices {
     int unpack_calls = 0;
 
     TransferOutcome Transfer(const std::string&, const fs::path& file,
-                             const TransferProgressFn& progress,
-                             const std::atomic<bool>&) override {
+                             const TransferProgressFn& progress, const std::atomic<bool>&,
+                             std::int64_t max_bytes) override {
         ++transfer_calls;
         const TransferEnd end = transfers.empty() ? TransferEnd::kFailed : transfers.front();
         if (!transfers.empty())
             transfers.pop_front();
+        std::error_code ignored;
+        const auto kept = static_cast<std::int64_t>(fs::file_size(file, ignored));
+        if (max_bytes > 0 && (ignored ? 0 : kept) + 4 > max_bytes)
+            return {TransferEnd::kFailed, "too large", true};
         std::ofstream(file, std::ios::binary | std::ios::app) << "data";
         progress(4, 8);
         return {end, end == TransferEnd::kFailed ? "refused" : ""};
@@ -114,19 +118,23 @@ TEST(PackageJob, StopEndsTheJobBeforeAnotherPass) {
 // "data", what the scripted transfer writes, and its sha256.
 constexpr char kDataSha256[] = "3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7";
 
-TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256IsUnpacked) {
+TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256AndSizeIsUnpacked) {
     const launcher::testing::ScratchFolder scratch("package_job_keys");
-    trust::RequireReleaseKeys({});
+    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
+    const PackageDigest signed_sha256{DigestKind::kSha256, kDataSha256};
     const struct {
         const char* what;
         std::optional<PackageDigest> digest;
+        std::int64_t size;
         bool finished;
         int transfer_calls;
     } cases[] = {
-        {"no digest", std::nullopt, false, 0},
-        {"only an MD5", PackageDigest{DigestKind::kMd5, std::string(32, '0')}, false, 0},
-        {"another sha256", PackageDigest{DigestKind::kSha256, std::string(64, '0')}, false, 2},
-        {"its sha256", PackageDigest{DigestKind::kSha256, kDataSha256}, true, 1},
+        {"no digest", std::nullopt, 4, false, 0},
+        {"only an MD5", PackageDigest{DigestKind::kMd5, std::string(32, '0')}, 4, false, 0},
+        {"no size", signed_sha256, 0, false, 0},
+        {"another sha256", PackageDigest{DigestKind::kSha256, std::string(64, '0')}, 4, false, 2},
+        {"more bytes than signed", signed_sha256, 3, false, 1},
+        {"its sha256", signed_sha256, 4, true, 1},
     };
     for (const auto& c : cases) {
         const fs::path folder = scratch / c.what;
@@ -134,15 +142,20 @@ TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256IsUnpacked) {
         ScriptedServices services;
         services.transfers = {TransferEnd::kComplete, TransferEnd::kComplete};
         services.unpacks = {true};
-        TDownLoadFile job({"mod_tarn.zip", "u", c.digest}, folder);
+        TDownLoadFile job({"mod_tarn.zip", "u", c.digest, c.size}, folder);
         const std::atomic<bool> cancel{false};
-        job.DownLoad(services, {}, cancel);
+        try {
+            job.DownLoad(services, {}, cancel);
+        } catch (const launcher::IoError&) {  // a transfer refused outright
+        }
         EXPECT_EQ(job.Finish(), c.finished) << c.what;
         EXPECT_EQ(services.transfer_calls, c.transfer_calls) << c.what;
         EXPECT_EQ(services.unpack_calls, c.finished ? 1 : 0) << c.what;
         EXPECT_EQ(job.Failure().empty(), c.finished) << c.what;
+        EXPECT_EQ(job.Refusal().empty(), c.finished) << c.what << ": " << job.Failure();
+        EXPECT_FALSE(!c.finished && fs::exists(folder / "mod_tarn.zip")) << c.what;
     }
-    trust::RequireNothing();
+    trust::SetActivePolicy({});
 }
 
 // Stands for a package unpacked while it downloaded: counts renames and discards.
@@ -154,8 +167,9 @@ class StagingServices : public ScriptedServices {
 
     StreamedTransfer TransferUnpacking(const std::string& url, const fs::path& file,
                                        const fs::path&, const TransferProgressFn& progress,
-                                       const std::atomic<bool>& cancel) override {
-        const TransferOutcome outcome = Transfer(url, file, progress, cancel);
+                                       const std::atomic<bool>& cancel,
+                                       std::int64_t max_bytes) override {
+        const TransferOutcome outcome = Transfer(url, file, progress, cancel, max_bytes);
         return {outcome, std::make_unique<Staged>(*this)};
     }
 

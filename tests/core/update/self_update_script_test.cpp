@@ -1,3 +1,4 @@
+#include "core/update/file_digest.hpp"
 #include "core/update/self_update_script.hpp"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,18 @@ TEST_F(ShellScriptRun, AFileThatCannotBePlacedKeepsAndStartsTheOldLauncher) {
     Run();
     EXPECT_EQ(ReadAll(home_ / "launcher"), "#!/bin/sh\necho old > started\n");
     EXPECT_EQ(ReadAll(home_ / "started"), "old\n");
+}
+
+// A file changed in the temporary folder after the launcher checked it is never put in place.
+TEST_F(ShellScriptRun, AFileSwappedAfterTheCheckKeepsAndStartsTheOldLauncher) {
+    WriteFile(home_ / "launcher", "#!/bin/sh\necho old > started\n");
+    plan_.sha256 = {*FileDigestHex(extract_ / "launcher", DigestKind::kSha256),
+                    *FileDigestHex(extract_ / "data" / "b.dat", DigestKind::kSha256)};
+    WriteFile(extract_ / "launcher", "#!/bin/sh\necho swapped > started\n");
+    Run();
+    EXPECT_EQ(ReadAll(home_ / "launcher"), "#!/bin/sh\necho old > started\n");
+    EXPECT_EQ(ReadAll(home_ / "started"), "old\n");
+    EXPECT_EQ(ReadAll(home_ / "data" / "b.dat"), "companion");  // checked and unchanged
 }
 
 TEST_F(ShellScriptRun, ANewNameReplacesTheOldLauncher) {

@@ -30,11 +30,13 @@ class FakeServices : public ToolServices {
     int fetches = 0;
 
     std::string Fetch(const std::string& url, FetchScheme, const fs::path& file,
-                      const TransferProgressFn&) override {
+                      const TransferProgressFn&, std::int64_t max_bytes) override {
         ++fetches;
         const auto found = documents.find(url);
         if (found == documents.end())
             return "404";
+        if (max_bytes > 0 && static_cast<std::int64_t>(found->second.size()) > max_bytes)
+            return std::string(kOverLimitError);
         WriteFile(file, found->second);
         return {};
     }
@@ -113,20 +115,58 @@ TEST_F(SelfUpdate, AVerifiedLauncherIsPlannedUnderItsName) {
     EXPECT_EQ(plan->temp_folder, root_ / "tmp");
 }
 
-TEST_F(SelfUpdate, WithReleaseKeysTheLauncherMustCarryTheSignedSha256) {
-    trust::RequireReleaseKeys({});
+TEST_F(SelfUpdate, WithReleaseKeysTheFetchedFileMustCarryTheSignedSha256AndSize) {
+    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
     const std::string sha256 = *FileDigestHex(root_ / "scratch", DigestKind::kSha256);
-    for (const std::string& named : {std::string(), std::string(64, '0'), sha256}) {
+    const struct {
+        std::string sha256;
+        std::int64_t size;
+        bool planned;
+        int fetches;
+    } cases[] = {{"", 12, false, 0},
+                 {sha256, 0, false, 0},
+                 {std::string(64, '0'), 12, false, 1},
+                 {sha256, 11, false, 1},
+                 {sha256, 12, true, 1}};
+    for (const auto& c : cases) {
         lines_.clear();
-        info_.LoginVerSha256 = named;
+        services_.fetches = 0;
+        info_.LoginVerSha256 = c.sha256;
+        info_.LoginVerSize = c.size;
         const bool planned = Prepare().has_value();
-        EXPECT_EQ(planned, named == sha256) << named;
+        EXPECT_EQ(planned, c.planned) << c.sha256 << " " << c.size;
+        EXPECT_EQ(services_.fetches, c.fetches) << c.sha256 << " " << c.size;
         if (!planned) {
-            EXPECT_NE(lines_.find("! 登陆器更新失败：launcher"), std::string::npos);
+            EXPECT_NE(lines_.find("! "), std::string::npos) << lines_;
             EXPECT_TRUE(TempIsEmpty());
         }
     }
-    trust::RequireNothing();
+    trust::SetActivePolicy({});
+}
+
+// The signed digest is the package's own: what it holds beside the launcher is covered too,
+// and a digest of the launcher entry alone no longer lets extra entries through.
+TEST_F(SelfUpdate, WithReleaseKeysAPackageIsCheckedWholeBeforeItIsUnpacked) {
+    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
+    info_.LoginVerZip = true;
+    services_.documents[info_.LoginVerURL] = "package bytes";
+    services_.package = {{"launcher", "new launcher"}, {"GameClient3/Game.exe", "not signed"}};
+    const std::string entry_sha256 = *FileDigestHex(root_ / "scratch", DigestKind::kSha256);
+    const std::string package_sha256 =
+        *FileDigestHex((WriteFile(root_ / "scratch", "package bytes"), root_ / "scratch"),
+                       DigestKind::kSha256);
+    info_.LoginVerSize = 13;
+    info_.LoginVerSha256 = entry_sha256;
+    EXPECT_FALSE(Prepare());
+    EXPECT_NE(lines_.find("! 签名验证失败，已拒绝：launcher"), std::string::npos) << lines_;
+    EXPECT_TRUE(TempIsEmpty());
+
+    info_.LoginVerSha256 = package_sha256;
+    const auto plan = Prepare();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->script.destinations.size(), 2u);
+    ASSERT_EQ(plan->script.sha256.size(), 2u);  // the swap checks each file again
+    trust::SetActivePolicy({});
 }
 
 TEST_F(SelfUpdate, NothingIsFetchedWithoutACheckableDifference) {

@@ -2,7 +2,9 @@
 // Runs the real programs for end-to-end tests: launcherctl's local peers and a packed launcher,
 // headless, reading what they print line by line.
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -94,6 +96,13 @@ private:
 inline int PortOf(const QString& line) {
     const QRegularExpressionMatch match = QRegularExpression(":(\\d+)\\s*$").match(line);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// The file's digest in lower-case hexadecimal; empty when it cannot be read.
+inline QString HashOf(const QString& file, QCryptographicHash::Algorithm algorithm) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(in.readAll(), algorithm).toHex()
+                                        : QString();
 }
 
 inline void WriteText(const QString& path, const std::string& text) {

@@ -6,17 +6,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "launcher_fixture.hpp"
 
 namespace launcher::testing {
 namespace {
-
-QString HashOf(const QString& file, QCryptographicHash::Algorithm algorithm) {
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(in.readAll(), algorithm).toHex()
-                                        : QString();
-}
 
 class ReleaseKeyLauncher : public LauncherEndToEnd {
   protected:
@@ -40,9 +35,11 @@ TEST_F(ReleaseKeyLauncher, RefusesTheForgedCatalogueAndTheForgedSelfUpdate) {
     WriteText(root_ + "/backup.json",
               QString(R"({"resVer":"1","modData":[{"srvlist":"%1/srvlist.json"}],)"
                       R"("launcher":{"LoginVerURL":"%1/launcher_new","LoginVerFile":"签名登陆器",)"
-                      R"("LoginVerMD5":"%2","LoginVerSha256":"%3","LoginVerKind":0}})")
+                      R"("LoginVerMD5":"%2","LoginVerSha256":"%3","LoginVerSize":%4,)"
+                      R"("LoginVerKind":0}})")
                   .arg(base_, HashOf(root_ + "/launcher_new", QCryptographicHash::Md5),
                        QString(64, '0'))
+                  .arg(QFileInfo(root_ + "/launcher_new").size())
                   .toStdString());
     Sign(root_ + "/backup.json");
     Sign(root_ + "/srvlist.json");
@@ -52,7 +49,10 @@ TEST_F(ReleaseKeyLauncher, RefusesTheForgedCatalogueAndTheForgedSelfUpdate) {
     Program run(launcher, {}, LauncherEnvironment(folder_.path()));
     ASSERT_FALSE(run.WaitForLine("服务器列表信息获取完毕", 30000).isEmpty())
         << run.StandardError().toStdString();
-    ASSERT_FALSE(run.WaitForLine("status 1: 登陆器更新失败：签名登陆器", 30000).isEmpty());
+    ASSERT_FALSE(run.WaitForLine("status 1: 签名验证失败，已拒绝：签名登陆器 (its sha256 differs "
+                                 "from the signed one)",
+                                 30000)
+                     .isEmpty());
     const QStringList lines = run.Lines();
     EXPECT_TRUE(lines.contains("status 1: 签名验证失败，已拒绝：" + base_ +
                                "/mod.json (no signature (.minisig) could be fetched)"))

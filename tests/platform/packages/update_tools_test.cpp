@@ -140,18 +140,28 @@ TEST_F(UpdateTools, WithReleaseKeysAnItemIsInstalledOnlyWhenItsSha256Matches) {
         LAUNCHERCTL, {"serve", "--http", "127.0.0.1:0", "--root", (folder_ / "root").string()});
     const std::string base = "http://127.0.0.1:" + std::to_string(testing::ListeningPort(http));
     const std::string sha256 = *FileDigestHex(folder_ / "root/a.pak", DigestKind::kSha256);
-    Item(base + "/a.pak", "good.pak", "").Sha256 = sha256;
-    Item(base + "/a.pak", "forged.pak", "").Sha256 = std::string(64, '0');
-    Item(base + "/a.pak", "unnamed.pak", "");
-    trust::RequireReleaseKeys({});
+    const auto signed_item = [&](const std::string& file, const std::string& digest,
+                                 std::int64_t size) {
+        auto& item = Item(base + "/a.pak", file, "");
+        item.Sha256 = digest;
+        item.Size = size;
+    };
+    signed_item("good.pak", sha256, 5);
+    signed_item("forged.pak", std::string(64, '0'), 5);
+    signed_item("unnamed.pak", "", 5);
+    signed_item("unsized.pak", sha256, 0);
+    signed_item("longer.pak", sha256, 4);  // the server sends more than was signed
+    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
     platform::CurlToolServices services("CP936", nullptr);
     TUpdateManager manager(info_, services);
     manager.HomePath = (folder_ / "home").string();
     manager.DownloadBy(TutDownType::dtSystem);
-    trust::RequireNothing();
+    trust::SetActivePolicy({});
     EXPECT_EQ(ReadAll(folder_ / "home/good.pak"), "new a");
     EXPECT_FALSE(fs::exists(folder_ / "home/forged.pak"));
     EXPECT_FALSE(fs::exists(folder_ / "home/unnamed.pak"));
+    EXPECT_FALSE(fs::exists(folder_ / "home/unsized.pak"));
+    EXPECT_FALSE(fs::exists(folder_ / "home/longer.pak"));
     EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 
