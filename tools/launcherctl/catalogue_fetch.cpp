@@ -8,12 +8,11 @@
 
 #include "catalogue_rules.hpp"
 #include "core/trust/release_policy.hpp"
-#include "core/trust/signed_claims.hpp"
 #include "core/catalogue/json_fields.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
-#include "signature_claims.hpp"
+#include "published_signatures.hpp"
 
 namespace launcherctl {
 
@@ -42,10 +41,10 @@ std::string Size(const HttpResult& result) {
 class CatalogueFetch {
   public:
     CatalogueFetch(const std::vector<trust::PublicKey>& keys, CheckReport& report)
-        : keys_(keys), report_(report) {}
+        : signatures_(keys, report), report_(report) {}
 
     // The body of a document, or nothing after recording why it could not be fetched or, with
-    // keys, why its signature was refused. Every catalogue document passes through here.
+    // keys, why a launcher with them refuses it. Every catalogue document passes through here.
     std::optional<std::string> Document(const std::string& url, bool required) {
         HttpResult result = http_.Get(url);
         if (!result.Ok()) {
@@ -54,58 +53,11 @@ class CatalogueFetch {
         }
         std::cout << "fetched " << url << " (" << result.body.size() << " bytes)\n";
         const HttpResult signature = http_.Get(trust::SignatureAddress(url));
-        if (keys_.empty()) {
-            if (signature.Ok())
-                ReportPublishedExpiry(url, signature.body);
-            return std::move(result.body);
-        }
-        if (!Signed(url, result.body, signature, required))
+        if (!signatures_.Accepts(url, result.body,
+                                 signature.Ok() ? std::optional(signature.body) : std::nullopt,
+                                 Failure(signature), required))
             return std::nullopt;
         return std::move(result.body);
-    }
-
-    // Whether the signature verifies the body under one of the keys; records why not.
-    bool Signed(const std::string& url, const std::string& body, const HttpResult& signature,
-                bool required) {
-        if (!signature.Ok()) {
-            Record(required, url,
-                   "has no signature: " + trust::SignatureAddress(url) + " " +
-                       Failure(signature) + " (a launcher with release keys refuses it)");
-            return false;
-        }
-        const auto verification =
-            trust::VerifySignature(launcher::ToBytes(body), signature.body, keys_);
-        if (verification.verdict != trust::Verdict::kValid) {
-            Record(required, url,
-                   "signature refused: " + trust::VerdictText(verification.verdict) +
-                       " (a launcher with release keys refuses it)");
-            return false;
-        }
-        std::cout << "verified " << trust::SignatureAddress(url) << " (key ID "
-                  << trust::KeyIdText(verification.key_id) << ")\n";
-        ReportExpiry(url, trust::ParseTrustedComment(verification.trusted_comment));
-        return true;
-    }
-
-    // Without keys a published signature is not checked, but its expiry is what players of a
-    // launcher with release keys run into.
-    void ReportPublishedExpiry(const std::string& url, const std::string& signature) {
-        if (const auto statement = trust::ReadSignatureStatement(signature))
-            ReportExpiry(url, trust::ParseTrustedComment(statement->trusted_comment));
-    }
-
-    // An expired signature is an error even within the day of clock skew a launcher allows:
-    // players whose clocks are right already refuse it.
-    void ReportExpiry(const std::string& url, const trust::SignedClaims& claims) {
-        if (!claims.expires)
-            return;
-        const std::string when = trust::UtcTimeText(*claims.expires);
-        if (*claims.expires <= now_)
-            report_.Error(url, "its signature expired on " + when +
-                                   ": a launcher with release keys refuses it; sign it again");
-        else if (*claims.expires - now_ < kExpiryNotice)
-            report_.Warn(url, "its signature expires on " + when + " (" +
-                                  ExpiryDistance(*claims.expires, now_) + "): sign it again");
     }
 
     // HEAD of a file; true when it answers.
@@ -134,6 +86,7 @@ class CatalogueFetch {
             if (!own.HasErrors() && !chosen) {
                 if (i > 0)
                     report_.Warn(addresses[0], "fails: players see the fallback messages first");
+                signatures_.CheckModinfoRecords(addresses[i], *document);
                 chosen = std::move(document);
             }
         }
@@ -156,6 +109,7 @@ class CatalogueFetch {
             return;
         const std::string version_url = win_url + std::string(update::kVersionDocument);
         if (const auto body = Document(version_url, false)) {
+            signatures_.CheckVersionDocument(version_url, *body);
             if (const auto document = ParseCatalogueDocument(version_url, *body, false, report_);
                 document && ReadText(*document, "version").empty())
                 report_.Warn(version_url + ": $.version", "is missing: no patch is ever fetched");
@@ -190,7 +144,9 @@ class CatalogueFetch {
             ("launcherctl-check-" + std::to_string(::getpid()));
         const HttpResult result = http_.Download(url, file);
         const auto digest = update::FileDigestHex(file, update::DigestKind::kMd5);
+        const auto sha256 = update::FileDigestHex(file, update::DigestKind::kSha256);
         std::error_code ignored;
+        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ignored));
         std::filesystem::remove(file, ignored);
         if (!result.Ok() || !digest) {
             report_.Error(url, "cannot be fetched: " + Failure(result) +
@@ -202,6 +158,8 @@ class CatalogueFetch {
             !update::SameDigest(*digest, expected))
             report_.Error(url, "has MD5 " + *digest + ", not LoginVerMD5 " + expected +
                                    ": the launcher refuses it on every start");
+        signatures_.CheckDownload(url, sha256, size, ReadText(*launcher, "LoginVerSha256"),
+                                  catalogue::ReadInt64(*launcher, "LoginVerSize"));
     }
 
   private:
@@ -211,13 +169,9 @@ class CatalogueFetch {
         else
             report_.Warn(where, text);
     }
-    // Two weeks leave time to re-sign before players are locked out.
-    static constexpr std::int64_t kExpiryNotice = 14 * 86400;
-
-    const std::vector<trust::PublicKey>& keys_;
+    PublishedSignatures signatures_;
     CheckReport& report_;
     Http http_;
-    const std::int64_t now_ = NowSeconds();
 };
 
 }  // namespace
