@@ -3,9 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "core/update/file_digest.hpp"
+#include "core/update/release_checks.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "support/make_archive.hpp"
 #include "run_launcherctl.hpp"
@@ -28,9 +28,6 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     std::ifstream written(folder / "mod_tarn_version.txt");
     const std::string document{std::istreambuf_iterator<char>(written), {}};
     EXPECT_EQ(document, result.out);
-    const auto published = nlohmann::json::parse(document)["packages"];
-    EXPECT_EQ(published["mod_tarn.zip"]["size"], fs::file_size(folder / "mod_tarn.zip"));
-    EXPECT_FALSE(published.contains("mod_tarn_patch.zip"));
 
     launcher::update::UpgradeFacts facts;
     facts.remote_document = document;
@@ -40,6 +37,8 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     using launcher::update::DigestKind;
     using launcher::update::FileDigestHex;
     EXPECT_EQ(plan.jobs[0].digest->hex, FileDigestHex(folder / "mod_tarn.zip", DigestKind::kSha256));
+    EXPECT_EQ(plan.jobs[0].size, static_cast<std::int64_t>(fs::file_size(folder / "mod_tarn.zip")));
+    EXPECT_EQ(launcher::update::KeyedVersionDocumentRefusals(document), std::vector<std::string>());
     EXPECT_FALSE(plan.jobs[1].digest);  // no patch package in the folder
 
     EXPECT_NE(RunLauncherctl("packages publish " + ShellQuote(folder.string()) +
