@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "catalogue_rules.hpp"
 #include "core/trust/release_policy.hpp"
 #include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/server_info.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
@@ -21,7 +23,6 @@ namespace {
 namespace catalogue = launcher::catalogue;
 namespace trust = launcher::trust;
 namespace update = launcher::update;
-using catalogue::FindMember;
 using catalogue::Json;
 using catalogue::ReadText;
 using launcher::platform::Http;
@@ -31,6 +32,15 @@ std::string Failure(const HttpResult& result) {
     if (!result.error.empty())
         return result.error;
     return "HTTP status " + std::to_string(result.status);
+}
+
+std::optional<std::int64_t> AnnouncedSize(const HttpResult& result) {
+    const auto length = result.Header("Content-Length");
+    std::int64_t size = 0;
+    if (!length || std::from_chars(length->data(), length->data() + length->size(), size).ec !=
+                       std::errc())
+        return std::nullopt;
+    return size;
 }
 
 std::string Size(const HttpResult& result) {
@@ -60,20 +70,27 @@ class CatalogueFetch {
         return std::move(result.body);
     }
 
-    // HEAD of a file; true when it answers.
-    bool File(const std::string& url, bool required, const std::string& consequence) {
+    // HEAD of a file. A keyed launcher stops its transfer at `signed_size`.
+    void File(const std::string& url, bool required, const std::string& consequence,
+              std::int64_t signed_size) {
         const HttpResult result = http_.Head(url);
         if (!result.Ok()) {
             Record(required, url, "cannot be fetched: " + Failure(result) + consequence);
-            return false;
+            return;
         }
         std::cout << "found " << url << " (" << Size(result) << ")\n";
-        return true;
+        if (const auto announced = AnnouncedSize(result))
+            signatures_.RefusesSize(url, *announced, signed_size);
     }
 
+    struct Chosen {
+        std::string url;
+        Json document;
+    };
+
     // The first address whose mod information the launcher accepts.
-    std::optional<Json> Modinfo(const std::vector<std::string>& addresses) {
-        std::optional<Json> chosen;
+    std::optional<Chosen> Modinfo(const std::vector<std::string>& addresses) {
+        std::optional<Chosen> chosen;
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             const auto body = Document(addresses[i], false);
             if (!body)
@@ -86,8 +103,7 @@ class CatalogueFetch {
             if (!own.HasErrors() && !chosen) {
                 if (i > 0)
                     report_.Warn(addresses[0], "fails: players see the fallback messages first");
-                signatures_.CheckModinfoRecords(addresses[i], *document);
-                chosen = std::move(document);
+                chosen = Chosen{addresses[i], std::move(*document)};
             }
         }
         if (!chosen)
@@ -108,35 +124,38 @@ class CatalogueFetch {
         if (win_url.empty())
             return;
         const std::string version_url = win_url + std::string(update::kVersionDocument);
+        std::vector<update::PackageJobSpec> published;
         if (const auto body = Document(version_url, false)) {
             signatures_.CheckVersionDocument(version_url, *body);
+            published = update::PublishedPackages(*body);
             if (const auto document = ParseCatalogueDocument(version_url, *body, false, report_);
                 document && ReadText(*document, "version").empty())
                 report_.Warn(version_url + ": $.version", "is missing: no patch is ever fetched");
         }
+        const auto signed_size = [&](std::string_view name) {
+            for (const update::PackageJobSpec& spec : published) {
+                if (spec.file_name == name)
+                    return spec.size;
+            }
+            return std::int64_t{0};
+        };
         File(win_url + std::string(update::kFullPackage) + res_ver, true,
-             ": every fresh install fails");
+             ": every fresh install fails", signed_size(update::kFullPackage));
         File(win_url + std::string(update::kPatchPackage) + res_ver, false,
-             ": every fresh install shows a red line");
+             ": every fresh install shows a red line", signed_size(update::kPatchPackage));
     }
 
-    void UpdateItems(const Json& document) {
-        const Json* items = FindMember(document, "updateItems");
-        if (!items || !items->is_array())
-            return;
-        for (const Json& item : *items) {
-            const bool enabled =
-                !FindMember(item, "Enable") || catalogue::ReadInt64(item, "Enable") != 0;
-            const std::string url = ReadText(item, "Url");
-            if (enabled && IsWebAddress(url))
-                File(url, false, ": the item fails on every start");
+    void UpdateItems(const catalogue::TServerInfo& info) {
+        for (std::int32_t i = 0; i < info.UpdateItems().Count(); ++i) {
+            const catalogue::TUpdateItem& item = info.UpdateItems().Items(i);
+            if (item.Enable && IsWebAddress(item.Url))
+                File(item.Url, false, ": the item fails on every start", item.Size);
         }
     }
 
-    void Launcher(const Json& document) {
-        const Json* launcher = FindMember(document, "launcher");
-        const std::string url = ReadText(launcher ? *launcher : Json(), "LoginVerURL");
-        const std::string expected = ReadText(launcher ? *launcher : Json(), "LoginVerMD5");
+    void Launcher(const catalogue::TServerInfo& info) {
+        const std::string& url = info.LoginVerURL;
+        const std::string& expected = info.LoginVerMD5;
         if (!IsWebAddress(url) || !IsDigestText(expected))
             return;  // the launcher fetches nothing either; the rules said why
         const std::filesystem::path file =
@@ -154,12 +173,16 @@ class CatalogueFetch {
             return;
         }
         std::cout << "fetched " << url << " (MD5 " << *digest << ")\n";
-        if (catalogue::ReadInt64(*launcher, "LoginVerZip") == 0 &&
-            !update::SameDigest(*digest, expected))
+        if (!info.LoginVerZip && !update::SameDigest(*digest, expected))
             report_.Error(url, "has MD5 " + *digest + ", not LoginVerMD5 " + expected +
                                    ": the launcher refuses it on every start");
-        signatures_.CheckDownload(url, sha256, size, ReadText(*launcher, "LoginVerSha256"),
-                                  catalogue::ReadInt64(*launcher, "LoginVerSize"));
+        // A transfer stopped at the signed size never reaches the digest check.
+        if (!signatures_.RefusesSize(url, size, info.LoginVerSize))
+            signatures_.CheckDigest(url, sha256, info.LoginVerSha256);
+    }
+
+    void Records(const std::string& url, const catalogue::TServerInfo& info) {
+        signatures_.CheckModinfoRecords(url, info);
     }
 
   private:
@@ -180,14 +203,17 @@ void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
                              const std::vector<launcher::trust::PublicKey>& keys,
                              CheckReport& report) {
     CatalogueFetch fetch(keys, report);
-    const auto document = fetch.Modinfo(addresses);
-    if (!document)
+    const auto chosen = fetch.Modinfo(addresses);
+    if (!chosen)
         return;
-    const Json& mod = (*document)["modData"][0];
+    catalogue::TServerInfo info;  // the accepted mod information, as the launcher reads it
+    info.LoadModInfoFromJSONString(chosen->document.dump());
+    const Json& mod = chosen->document["modData"][0];
     fetch.ServerList(ReadText(mod, "srvlist"));
-    fetch.Packages(mod, ReadText(*document, "resVer"));
-    fetch.UpdateItems(*document);
-    fetch.Launcher(*document);
+    fetch.Packages(mod, ReadText(chosen->document, "resVer"));
+    fetch.Records(chosen->url, info);
+    fetch.UpdateItems(info);
+    fetch.Launcher(info);
 }
 
 }  // namespace launcherctl

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "core/catalogue/server_info.hpp"
 #include "core/update/release_checks.hpp"
 #include "signature_claims.hpp"
 
@@ -64,11 +63,9 @@ bool PublishedSignatures::Accepts(const std::string& url, const std::string& bod
 }
 
 void PublishedSignatures::CheckModinfoRecords(const std::string& url,
-                                              const catalogue::Json& document) {
+                                              const catalogue::TServerInfo& info) {
     if (!Keyed())
         return;
-    catalogue::TServerInfo info;
-    info.LoadModInfoFromJSONString(document.dump());
     for (std::int32_t i = 0; i < info.UpdateItems().Count(); ++i) {
         const catalogue::TUpdateItem& item = info.UpdateItems().Items(i);
         if (const auto refusal = launcher::update::KeyedItemRefusal(item); refusal && item.Enable)
@@ -85,17 +82,21 @@ void PublishedSignatures::CheckVersionDocument(const std::string& url, const std
         report_.Error(url, refusal + " (a launcher with release keys refuses the version document)");
 }
 
-void PublishedSignatures::CheckDownload(const std::string& url,
-                                        const std::optional<std::string>& sha256,
-                                        std::int64_t size, const std::string& signed_sha256,
-                                        std::int64_t signed_size) {
-    if (!Keyed() || !trust::IsSha256(signed_sha256) || signed_size <= 0)
+bool PublishedSignatures::RefusesSize(const std::string& url, std::int64_t size,
+                                      std::int64_t signed_size) {
+    if (!Keyed() || signed_size <= 0 || size <= signed_size)
+        return false;
+    report_.Error(url, "has " + std::to_string(size) + " bytes, more than the signed " +
+                           std::to_string(signed_size) + ": the transfer stops there" + kRefused);
+    return true;
+}
+
+void PublishedSignatures::CheckDigest(const std::string& url,
+                                      const std::optional<std::string>& sha256,
+                                      const std::string& signed_sha256) {
+    if (!Keyed() || !trust::IsSha256(signed_sha256))
         return;
-    if (size > signed_size)
-        report_.Error(url, "has " + std::to_string(size) + " bytes, more than the signed " +
-                               std::to_string(signed_size) + ": the transfer stops there" +
-                               kRefused);
-    else if (const auto refusal = policy_.DigestRefusal(sha256, signed_sha256))
+    if (const auto refusal = policy_.DigestRefusal(sha256, signed_sha256))
         report_.Error(url, *refusal + kRefused);
 }
 

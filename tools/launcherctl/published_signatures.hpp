@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check_report.hpp"
-#include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/server_info.hpp"
 #include "core/trust/release_policy.hpp"
 
 namespace launcherctl {
@@ -31,17 +31,18 @@ class PublishedSignatures {
 
     // The accepted mod information from `url`: each enabled update item and the launcher's own
     // update must name the sha256 and size a keyed launcher checks them by.
-    void CheckModinfoRecords(const std::string& url,
-                             const launcher::catalogue::Json& document);
+    void CheckModinfoRecords(const std::string& url, const launcher::catalogue::TServerInfo& info);
     // The accepted version document: each package it names needs its sha256 and size.
     void CheckVersionDocument(const std::string& url, const std::string& body);
 
-    // A file fetched whole: a keyed launcher stops its transfer past the signed size and keeps
-    // it only when its sha256 is the signed one. Records nothing where the document named no
-    // sha256 or size (refused before the transfer already).
-    void CheckDownload(const std::string& url, const std::optional<std::string>& sha256,
-                       std::int64_t size, const std::string& signed_sha256,
-                       std::int64_t signed_size);
+    // Whether a keyed launcher stops the transfer of a file of `size` bytes (fetched, or as its
+    // server announces it) at the signed size; records it. False where no size was signed
+    // (refused before the transfer).
+    bool RefusesSize(const std::string& url, std::int64_t size, std::int64_t signed_size);
+    // A file fetched whole: a keyed launcher keeps it only when its sha256 is the signed one.
+    // Nothing where none was signed (refused before).
+    void CheckDigest(const std::string& url, const std::optional<std::string>& sha256,
+                     const std::string& signed_sha256);
 
   private:
     void ReportExpiry(const std::string& url, const launcher::trust::SignedClaims& claims);

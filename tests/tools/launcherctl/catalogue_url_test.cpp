@@ -240,6 +240,14 @@ TEST_F(CataloguePublished, WithAKeyWhatTheLauncherRefusesIsAnError) {
                   R"("1","packages":{"mod_tarn.zip":{"sha256":")" + package_sha256 + R"("}})");
          },
          version + ": error: mod_tarn.zip: the signed document names no size"},
+        {[&] { WriteFile(www / "a.pak", "xy"); },
+         base_ + "a.pak: error: has 2 bytes, more than the signed 1: the transfer stops there"},
+        {[&] {
+             edit(www / "win" / "mod_tarn_version.txt", R"("1")",
+                  R"("1","packages":{"mod_tarn.zip":{"sha256":")" + package_sha256 +
+                      R"(","size":1}})");
+         },
+         base_ + "win/mod_tarn.zip?v=1: error: has 2 bytes, more than the signed 1"},
         {[&] {
              fs::copy_file(www / "list.json", folder_ / "other.json");
              sign(folder_ / "other.json");
