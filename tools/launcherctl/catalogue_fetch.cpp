@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "catalogue_rules.hpp"
-#include "core/trust/release_policy.hpp"
 #include "core/catalogue/json_fields.hpp"
 #include "core/catalogue/server_info.hpp"
+#include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
@@ -34,11 +34,15 @@ std::string Failure(const HttpResult& result) {
     return "HTTP status " + std::to_string(result.status);
 }
 
+// The Content-Length a server announces; nothing when it announces none or no number.
 std::optional<std::int64_t> AnnouncedSize(const HttpResult& result) {
     const auto length = result.Header("Content-Length");
+    if (!length)
+        return std::nullopt;
     std::int64_t size = 0;
-    if (!length || std::from_chars(length->data(), length->data() + length->size(), size).ec !=
-                       std::errc())
+    const char* end = length->data() + length->size();
+    const auto [stop, error] = std::from_chars(length->data(), end, size);
+    if (error != std::errc() || stop != end)
         return std::nullopt;
     return size;
 }

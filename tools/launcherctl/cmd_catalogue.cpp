@@ -148,7 +148,8 @@ const bool registered = [] {
           {"--backup2 URL", "the second backup address"},
           {"--pub NAME.pub|RW...[,NEXT.pub]",
            "with --url: check as a launcher packed with these keys (at most two) does; "
-           "everything it refuses is an error"},
+           "everything it refuses is an error: a signature missing, refused, made for another "
+           "file or expired, a file without its signed sha256 and size or larger than it"},
           {"--strict", "warnings count as errors (exit 1)"}},
          Check});
     RegisterCommand({"catalogue disguise",

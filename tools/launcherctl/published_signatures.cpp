@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "catalogue_rules.hpp"
 #include "core/update/release_checks.hpp"
 #include "signature_claims.hpp"
 
@@ -71,6 +72,9 @@ void PublishedSignatures::CheckModinfoRecords(const std::string& url,
         if (const auto refusal = launcher::update::KeyedItemRefusal(item); refusal && item.Enable)
             report_.Error(url + ": update item \"" + item.FileName + "\"", *refusal + kRefused);
     }
+    // Without LoginVerMD5 the launcher never looks for its own update.
+    if (!IsDigestText(info.LoginVerMD5))
+        return;
     if (const auto refusal = launcher::update::KeyedLauncherRefusal(info))
         report_.Error(url + ": $.launcher", *refusal + kRefused);
 }
