@@ -51,16 +51,21 @@ int RunGenerate(const Args& args) {
 
 // A comment of the operator's own is written as given; what a keyed launcher would make of it
 // is said before it is published.
-void WarnAboutComment(const std::string& path, const SignedFile& signed_file) {
-    const std::string missing = MissingClaims(signed_file.claims);
+void WarnAboutComment(const std::string& path, const SignedFile& signed_file, std::int64_t now) {
+    const trust::SignedClaims& claims = signed_file.claims;
+    const std::string missing = MissingClaims(claims);
     const std::string name = std::filesystem::path(path).filename().string();
+    std::string problem;
     if (!missing.empty())
-        std::cerr << "launcherctl sign: warning: " << path << ": the trusted comment names no "
-                  << missing << ": a launcher with release keys refuses this signature\n";
-    else if (signed_file.claims.file != name)
-        std::cerr << "launcherctl sign: warning: " << path << ": the trusted comment names file:"
-                  << signed_file.claims.file
-                  << ": a launcher with release keys refuses it as " << name << "\n";
+        problem = "the trusted comment names no " + missing;
+    else if (claims.file != name)
+        problem = "the trusted comment names file:" + claims.file + ", not " + name;
+    else if (*claims.expires <= now)
+        problem = "the trusted comment's expiry " + trust::UtcTimeText(*claims.expires) +
+                  " has passed";
+    if (!problem.empty())
+        std::cerr << "launcherctl sign: warning: " << path << ": " << problem
+                  << ": a launcher with release keys refuses this signature\n";
 }
 
 int RunSign(const Args& args) {
@@ -71,7 +76,7 @@ int RunSign(const Args& args) {
     for (const std::string& path : args.Positional()) {
         const SignedFile signed_file = SignFile(terms, path, key);
         if (terms.comment)
-            WarnAboutComment(path, signed_file);
+            WarnAboutComment(path, signed_file, terms.signed_at);
         std::cout << SignedLine(path, signed_file) << '\n';
     }
     return 0;

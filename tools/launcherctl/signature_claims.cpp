@@ -54,6 +54,9 @@ std::string ClaimsReport(const trust::SignedClaims& claims, std::int64_t now,
     else if (!document_name.empty() && claims.file != document_name)
         text += "a launcher with release keys refuses this signature for " + document_name +
                 ": it was made for " + claims.file + "\n";
+    else if (*claims.expires <= now)
+        text += "a launcher with release keys refuses this signature once a day has passed "
+                "since its expiry (clocks may be a day off)\n";
     return text;
 }
 

@@ -19,8 +19,8 @@ std::string ExpiryDistance(std::int64_t expires, std::int64_t now);
 std::string MissingClaims(const launcher::trust::SignedClaims& claims);
 
 // One line each for the release, role and expiry the claims name, then what a launcher with
-// release keys refuses: a missing claim, or a role other than `document_name` (the signed
-// file's name, without folders; empty when unknown).
+// release keys refuses: a missing claim, a role other than `document_name` (the signed file's
+// name, without folders; empty when unknown) or an expiry passed.
 std::string ClaimsReport(const launcher::trust::SignedClaims& claims, std::int64_t now,
                          const std::string& document_name);
 

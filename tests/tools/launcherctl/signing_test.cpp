@@ -270,6 +270,8 @@ TEST_F(Signing, AnOwnCommentIsWrittenAsGivenWithAWarningWhenALauncherWouldRefuse
         {"made by hand", "names no release, expires or file"},
         {"file:release.json\trelease:3", "names no expires"},
         {"file:other.json\trelease:3\texpires:2099-01-01T00:00:00Z", "names file:other.json"},
+        {"file:release.json\trelease:3\texpires:2020-01-01T00:00:00Z",
+         "expiry 2020-01-01T00:00:00Z has passed"},
         {"file:release.json\trelease:3\texpires:2099-01-01T00:00:00Z\tby:ops", ""},
     };
     for (const auto& c : cases) {
