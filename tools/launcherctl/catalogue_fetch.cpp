@@ -2,23 +2,27 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
 #include "catalogue_rules.hpp"
 #include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/server_info.hpp"
+#include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
+#include "published_signatures.hpp"
 
 namespace launcherctl {
 
 namespace {
 
 namespace catalogue = launcher::catalogue;
+namespace trust = launcher::trust;
 namespace update = launcher::update;
-using catalogue::FindMember;
 using catalogue::Json;
 using catalogue::ReadText;
 using launcher::platform::Http;
@@ -30,6 +34,19 @@ std::string Failure(const HttpResult& result) {
     return "HTTP status " + std::to_string(result.status);
 }
 
+// The Content-Length a server announces; nothing when it announces none or no number.
+std::optional<std::int64_t> AnnouncedSize(const HttpResult& result) {
+    const auto length = result.Header("Content-Length");
+    if (!length)
+        return std::nullopt;
+    std::int64_t size = 0;
+    const char* end = length->data() + length->size();
+    const auto [stop, error] = std::from_chars(length->data(), end, size);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return size;
+}
+
 std::string Size(const HttpResult& result) {
     const auto length = result.Header("Content-Length");
     return length ? *length + " bytes" : "size not announced";
@@ -37,11 +54,11 @@ std::string Size(const HttpResult& result) {
 
 class CatalogueFetch {
   public:
-    CatalogueFetch(const std::vector<launcher::trust::PublicKey>& keys, CheckReport& report)
-        : keys_(keys), report_(report) {}
+    CatalogueFetch(const std::vector<trust::PublicKey>& keys, CheckReport& report)
+        : signatures_(keys, report), report_(report) {}
 
     // The body of a document, or nothing after recording why it could not be fetched or, with
-    // keys, why its signature was refused. Every catalogue document passes through here.
+    // keys, why a launcher with them refuses it. Every catalogue document passes through here.
     std::optional<std::string> Document(const std::string& url, bool required) {
         HttpResult result = http_.Get(url);
         if (!result.Ok()) {
@@ -49,47 +66,35 @@ class CatalogueFetch {
             return std::nullopt;
         }
         std::cout << "fetched " << url << " (" << result.body.size() << " bytes)\n";
-        if (!keys_.empty() && !Signed(url, result.body, required))
+        const HttpResult signature = http_.Get(trust::SignatureAddress(url));
+        if (!signatures_.Accepts(url, result.body,
+                                 signature.Ok() ? std::optional(signature.body) : std::nullopt,
+                                 Failure(signature), required))
             return std::nullopt;
         return std::move(result.body);
     }
 
-    // Whether URL.minisig verifies the body under one of the keys; records why not.
-    bool Signed(const std::string& url, const std::string& body, bool required) {
-        const HttpResult signature = http_.Get(url + ".minisig");
-        if (!signature.Ok()) {
-            Record(required, url,
-                   "has no signature: " + url + ".minisig " + Failure(signature) +
-                       " (a launcher with release keys refuses it)");
-            return false;
-        }
-        const auto verification =
-            launcher::trust::VerifySignature(launcher::ToBytes(body), signature.body, keys_);
-        if (verification.verdict != launcher::trust::Verdict::kValid) {
-            Record(required, url,
-                   "signature refused: " + launcher::trust::VerdictText(verification.verdict) +
-                       " (a launcher with release keys refuses it)");
-            return false;
-        }
-        std::cout << "verified " << url << ".minisig (key ID "
-                  << launcher::trust::KeyIdText(verification.key_id) << ")\n";
-        return true;
-    }
-
-    // HEAD of a file; true when it answers.
-    bool File(const std::string& url, bool required, const std::string& consequence) {
+    // HEAD of a file. A keyed launcher stops its transfer at `signed_size`.
+    void File(const std::string& url, bool required, const std::string& consequence,
+              std::int64_t signed_size) {
         const HttpResult result = http_.Head(url);
         if (!result.Ok()) {
             Record(required, url, "cannot be fetched: " + Failure(result) + consequence);
-            return false;
+            return;
         }
         std::cout << "found " << url << " (" << Size(result) << ")\n";
-        return true;
+        if (const auto announced = AnnouncedSize(result))
+            signatures_.RefusesSize(url, *announced, signed_size);
     }
 
+    struct Chosen {
+        std::string url;
+        Json document;
+    };
+
     // The first address whose mod information the launcher accepts.
-    std::optional<Json> Modinfo(const std::vector<std::string>& addresses) {
-        std::optional<Json> chosen;
+    std::optional<Chosen> Modinfo(const std::vector<std::string>& addresses) {
+        std::optional<Chosen> chosen;
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             const auto body = Document(addresses[i], false);
             if (!body)
@@ -102,7 +107,7 @@ class CatalogueFetch {
             if (!own.HasErrors() && !chosen) {
                 if (i > 0)
                     report_.Warn(addresses[0], "fails: players see the fallback messages first");
-                chosen = std::move(document);
+                chosen = Chosen{addresses[i], std::move(*document)};
             }
         }
         if (!chosen)
@@ -123,34 +128,38 @@ class CatalogueFetch {
         if (win_url.empty())
             return;
         const std::string version_url = win_url + std::string(update::kVersionDocument);
+        std::vector<update::PackageJobSpec> published;
         if (const auto body = Document(version_url, false)) {
+            signatures_.CheckVersionDocument(version_url, *body);
+            published = update::PublishedPackages(*body);
             if (const auto document = ParseCatalogueDocument(version_url, *body, false, report_);
                 document && ReadText(*document, "version").empty())
                 report_.Warn(version_url + ": $.version", "is missing: no patch is ever fetched");
         }
+        const auto signed_size = [&](std::string_view name) {
+            for (const update::PackageJobSpec& spec : published) {
+                if (spec.file_name == name)
+                    return spec.size;
+            }
+            return std::int64_t{0};
+        };
         File(win_url + std::string(update::kFullPackage) + res_ver, true,
-             ": every fresh install fails");
+             ": every fresh install fails", signed_size(update::kFullPackage));
         File(win_url + std::string(update::kPatchPackage) + res_ver, false,
-             ": every fresh install shows a red line");
+             ": every fresh install shows a red line", signed_size(update::kPatchPackage));
     }
 
-    void UpdateItems(const Json& document) {
-        const Json* items = FindMember(document, "updateItems");
-        if (!items || !items->is_array())
-            return;
-        for (const Json& item : *items) {
-            const bool enabled =
-                !FindMember(item, "Enable") || catalogue::ReadInt64(item, "Enable") != 0;
-            const std::string url = ReadText(item, "Url");
-            if (enabled && IsWebAddress(url))
-                File(url, false, ": the item fails on every start");
+    void UpdateItems(const catalogue::TServerInfo& info) {
+        for (std::int32_t i = 0; i < info.UpdateItems().Count(); ++i) {
+            const catalogue::TUpdateItem& item = info.UpdateItems().Items(i);
+            if (item.Enable && IsWebAddress(item.Url))
+                File(item.Url, false, ": the item fails on every start", item.Size);
         }
     }
 
-    void Launcher(const Json& document) {
-        const Json* launcher = FindMember(document, "launcher");
-        const std::string url = ReadText(launcher ? *launcher : Json(), "LoginVerURL");
-        const std::string expected = ReadText(launcher ? *launcher : Json(), "LoginVerMD5");
+    void Launcher(const catalogue::TServerInfo& info) {
+        const std::string& url = info.LoginVerURL;
+        const std::string& expected = info.LoginVerMD5;
         if (!IsWebAddress(url) || !IsDigestText(expected))
             return;  // the launcher fetches nothing either; the rules said why
         const std::filesystem::path file =
@@ -158,7 +167,9 @@ class CatalogueFetch {
             ("launcherctl-check-" + std::to_string(::getpid()));
         const HttpResult result = http_.Download(url, file);
         const auto digest = update::FileDigestHex(file, update::DigestKind::kMd5);
+        const auto sha256 = update::FileDigestHex(file, update::DigestKind::kSha256);
         std::error_code ignored;
+        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ignored));
         std::filesystem::remove(file, ignored);
         if (!result.Ok() || !digest) {
             report_.Error(url, "cannot be fetched: " + Failure(result) +
@@ -166,10 +177,16 @@ class CatalogueFetch {
             return;
         }
         std::cout << "fetched " << url << " (MD5 " << *digest << ")\n";
-        if (catalogue::ReadInt64(*launcher, "LoginVerZip") == 0 &&
-            !update::SameDigest(*digest, expected))
+        if (!info.LoginVerZip && !update::SameDigest(*digest, expected))
             report_.Error(url, "has MD5 " + *digest + ", not LoginVerMD5 " + expected +
                                    ": the launcher refuses it on every start");
+        // A transfer stopped at the signed size never reaches the digest check.
+        if (!signatures_.RefusesSize(url, size, info.LoginVerSize))
+            signatures_.CheckDigest(url, sha256, info.LoginVerSha256);
+    }
+
+    void Records(const std::string& url, const catalogue::TServerInfo& info) {
+        signatures_.CheckModinfoRecords(url, info);
     }
 
   private:
@@ -179,7 +196,7 @@ class CatalogueFetch {
         else
             report_.Warn(where, text);
     }
-    const std::vector<launcher::trust::PublicKey>& keys_;
+    PublishedSignatures signatures_;
     CheckReport& report_;
     Http http_;
 };
@@ -190,14 +207,17 @@ void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
                              const std::vector<launcher::trust::PublicKey>& keys,
                              CheckReport& report) {
     CatalogueFetch fetch(keys, report);
-    const auto document = fetch.Modinfo(addresses);
-    if (!document)
+    const auto chosen = fetch.Modinfo(addresses);
+    if (!chosen)
         return;
-    const Json& mod = (*document)["modData"][0];
+    catalogue::TServerInfo info;  // the accepted mod information, as the launcher reads it
+    info.LoadModInfoFromJSONString(chosen->document.dump());
+    const Json& mod = chosen->document["modData"][0];
     fetch.ServerList(ReadText(mod, "srvlist"));
-    fetch.Packages(mod, ReadText(*document, "resVer"));
-    fetch.UpdateItems(*document);
-    fetch.Launcher(*document);
+    fetch.Packages(mod, ReadText(chosen->document, "resVer"));
+    fetch.Records(chosen->url, info);
+    fetch.UpdateItems(info);
+    fetch.Launcher(info);
 }
 
 }  // namespace launcherctl

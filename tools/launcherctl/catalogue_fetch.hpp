@@ -12,8 +12,9 @@
 
 namespace launcherctl {
 
-// `addresses`: the main address first, then the backups. With `keys`, every catalogue document
-// must come with a valid URL.minisig by one of them, as a launcher packed with those keys asks.
+// `addresses`: the main address first, then the backups. With `keys`, whatever a launcher packed
+// with them refuses is reported by that launcher's own rules: a document without a signature it
+// accepts, records without the sha256 and size it checks a download by.
 void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
                              const std::vector<launcher::trust::PublicKey>& keys,
                              CheckReport& report);

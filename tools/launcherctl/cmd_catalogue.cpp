@@ -112,9 +112,9 @@ int Check(const Args& args) {
     CheckReport report;
     if (args.Option("pub") && !args.Option("url"))
         throw UsageError("--pub goes with --url");
-    std::vector<launcher::trust::PublicKey> keys;
-    if (args.Option("pub"))
-        keys.push_back(LoadPublicKey(args.RequireOption("pub")));
+    const std::vector<launcher::trust::PublicKey> keys =
+        args.Option("pub") ? LoadPublicKeys(args.RequireOption("pub"), "--pub")
+                           : std::vector<launcher::trust::PublicKey>();
     if (args.Option("url"))
         CheckPublishedCatalogue(Addresses(args), keys, report);
     else
@@ -134,10 +134,11 @@ const bool registered = [] {
     RegisterCommand(
         {"catalogue check",
          "--modinfo FILE [--srvlist FILE] | --url URL [--backup URL] [--backup2 URL] "
-         "[--pub NAME.pub|RW...] [--strict]",
+         "[--pub NAME.pub|RW...[,NEXT.pub]] [--strict]",
          "Checks the catalogue documents the launcher reads: local files, or the published "
          "catalogue fetched the way the launcher fetches it. Findings name the JSON path, or the "
-         "line and column of broken JSON.",
+         "line and column of broken JSON. Published signatures that expire within 14 days are "
+         "warnings, expired ones errors.",
          {{"--modinfo FILE", "a mod information document (plain or disguised)"},
           {"--srvlist FILE", "a server list document"},
           {"--url URL",
@@ -145,9 +146,10 @@ const bool registered = [] {
            "fetches every document, package and file the catalogue names"},
           {"--backup URL", "the first backup address"},
           {"--backup2 URL", "the second backup address"},
-          {"--pub NAME.pub|RW...",
-           "with --url: every document must carry a valid URL.minisig "
-           "signature by this key, as a launcher packed with it requires"},
+          {"--pub NAME.pub|RW...[,NEXT.pub]",
+           "with --url: check as a launcher packed with these keys (at most two) does; "
+           "everything it refuses is an error: a signature missing, refused, made for another "
+           "file or expired, a file without its signed sha256 and size or larger than it"},
           {"--strict", "warnings count as errors (exit 1)"}},
          Check});
     RegisterCommand({"catalogue disguise",

@@ -8,16 +8,19 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "core/trust/minisign.hpp"
 #include "core/trust/release_keys.hpp"
 #include "pack_base.hpp"
 #include "pack_config.hpp"
 #include "pack_release_keys.hpp"
+#include "signature_claims.hpp"
 #include "skin_source.hpp"
 
 namespace launcherctl {
 
 namespace {
 
+namespace trust = launcher::trust;
 using launcher::config::ConfigKeys;
 using launcher::config::RecordNumberField;
 using launcher::config::RecordTextField;
@@ -94,9 +97,10 @@ int Pack(const Args& args) {
     return 0;
 }
 
-int Inspect(const Args& args) {
-    const std::string path = args.Positional(0, "FILE");
-    RequireProfile(path, ReadFile(path), args.Profile());
+// A packed launcher's record as JSON on standard output; whether it requires signed documents
+// beside it, on standard error.
+int InspectLauncher(const std::string& path, const std::string& program, const Args& args) {
+    RequireProfile(path, program, args.Profile());
     const launcher::config::DiskFileBytes file(path);
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const TExecutableStructure record = launcher::config::ReadExecutableStructure(file, keys);
@@ -110,7 +114,42 @@ int Inspect(const Args& args) {
     out["TailLength"] = launcher::config::FindConfigTail(file);
     out["ReleaseKeys"] = ReleaseKeyIds(file, keys);
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (out["ReleaseKeys"].empty())
+        std::cerr << "launcherctl inspect: " << path
+                  << " carries no release key: it accepts unsigned documents\n";
     return 0;
+}
+
+// What a signature claims, read without a key: the operator sees what was published.
+int InspectSignature(const std::string& signature_path, const std::string& document_name) {
+    const auto statement = trust::ReadSignatureStatement(ReadFile(signature_path));
+    if (!statement)
+        throw launcher::FormatError(signature_path + " is no minisign signature");
+    std::cout << "signature " << signature_path
+              << " (not checked here: 'launcherctl verify' checks it)\nkey ID "
+              << trust::KeyIdText(statement->key_id)
+              << "\ntrusted comment: " << statement->trusted_comment << '\n'
+              << ClaimsReport(trust::ParseTrustedComment(statement->trusted_comment),
+                              NowSeconds(), document_name);
+    return 0;
+}
+
+// A .minisig file, a packed launcher, or a document with its .minisig beside it.
+int Inspect(const Args& args) {
+    const std::string path = args.Positional(0, "FILE");
+    const std::string text = ReadFile(path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (trust::ReadSignatureStatement(text))
+        return InspectSignature(path, name.ends_with(".minisig")
+                                          ? name.substr(0, name.size() - 8)
+                                          : std::string());
+    try {
+        return InspectLauncher(path, text, args);
+    } catch (const launcher::config::NotConfiguredError&) {
+        if (!std::filesystem::exists(path + ".minisig"))
+            throw;
+        return InspectSignature(path + ".minisig", name);
+    }
 }
 
 // One statement each: chained with &&, GCC warns about the temporaries of the commands
@@ -138,8 +177,10 @@ const bool registered = [] {
     RegisterCommand(
         {"inspect",
          "FILE",
-         "Prints a packed launcher's configuration, appended length and release keys as JSON.",
-         {{"FILE", "a packed launcher"}},
+         "Prints a packed launcher's configuration, appended length and release keys as JSON "
+         "(and says when it accepts unsigned documents); for a signature, or a document with "
+         "one beside it, the release, role and expiry the signature names.",
+         {{"FILE", "a packed launcher, a FILE.minisig, or a signed document"}},
          Inspect});
     return true;
 }();

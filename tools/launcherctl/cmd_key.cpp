@@ -12,6 +12,7 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "release_signing.hpp"
+#include "signature_claims.hpp"
 
 namespace launcherctl {
 namespace {
@@ -48,12 +49,36 @@ int RunGenerate(const Args& args) {
     return 0;
 }
 
+// A comment of the operator's own is written as given; what a keyed launcher would make of it
+// is said before it is published.
+void WarnAboutComment(const std::string& path, const SignedFile& signed_file, std::int64_t now) {
+    const trust::SignedClaims& claims = signed_file.claims;
+    const std::string missing = MissingClaims(claims);
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string problem;
+    if (!missing.empty())
+        problem = "the trusted comment names no " + missing;
+    else if (claims.file != name)
+        problem = "the trusted comment names file:" + claims.file + ", not " + name;
+    else if (*claims.expires <= now)
+        problem = "the trusted comment's expiry " + trust::UtcTimeText(*claims.expires) +
+                  " has passed";
+    if (!problem.empty())
+        std::cerr << "launcherctl sign: warning: " << path << ": " << problem
+                  << ": a launcher with release keys refuses this signature\n";
+}
+
 int RunSign(const Args& args) {
     if (args.Positional().empty())
         throw UsageError("missing FILE");
+    const SigningTerms terms = ReadSigningTerms(args, NowSeconds());
     const trust::SecretKey key = LoadSecretKey(args, args.RequireOption("key"));
-    for (const std::string& path : args.Positional())
-        std::cout << SignFile(args, path, key) << '\n';
+    for (const std::string& path : args.Positional()) {
+        const SignedFile signed_file = SignFile(terms, path, key);
+        if (terms.comment)
+            WarnAboutComment(path, signed_file, terms.signed_at);
+        std::cout << SignedLine(path, signed_file) << '\n';
+    }
     return 0;
 }
 
@@ -82,7 +107,9 @@ int RunVerify(const Args& args) {
         return 1;
     }
     std::cout << "signature valid, key ID " << trust::KeyIdText(key.id)
-              << "\ntrusted comment: " << result.trusted_comment << '\n';
+              << "\ntrusted comment: " << result.trusted_comment << '\n'
+              << ClaimsReport(trust::ParseTrustedComment(result.trusted_comment), NowSeconds(),
+                              std::filesystem::path(path).filename().string());
     return 0;
 }
 
@@ -102,25 +129,38 @@ const bool registered = [] {
                       {"--password-file FILE", "take the new key's password from FILE"}},
                      RunGenerate});
     RegisterCommand({"sign",
-                     "FILE... --key NAME.key [--password-file FILE] [--legacy] [--comment TEXT]",
-                     "Signs files; writes FILE.minisig beside each (minisign's format).",
+                     "FILE... --key NAME.key [--password-file FILE] [--release N] "
+                     "[--expires DATE|DAYS] [--legacy] [--comment TEXT]",
+                     "Signs files; writes FILE.minisig beside each (minisign's format). The "
+                     "trusted comment names the file, the release and the expiry, which a "
+                     "launcher with release keys requires; prints them.",
                      {{"FILE...", "the files to sign"},
                       kSigningKey,
                       kPasswordFile,
+                      ReleaseOptionHelp(),
+                      ExpiresOptionHelp(),
                       {"--legacy", "sign the whole file instead of its BLAKE2b digest"},
-                      {"--comment TEXT", "the signed (trusted) comment"}},
+                      {"--comment TEXT",
+                       "the trusted comment, written as given instead of file, release and "
+                       "expiry (one line; a launcher with release keys needs file:NAME, "
+                       "release:N and expires:YYYY-MM-DDTHH:MM:SSZ in it, tab-separated)"}},
                      RunSign});
     RegisterCommand({"catalogue sign",
-                     "DOCUMENT... --key NAME.key [--password-file FILE]",
+                     "DOCUMENT... --key NAME.key [--password-file FILE] [--release N] "
+                     "[--expires DATE|DAYS]",
                      "Signs the mod information and server lists as published; writes "
-                     "DOCUMENT.minisig beside each.",
+                     "DOCUMENT.minisig beside each, its trusted comment naming the document, "
+                     "the release and the expiry; prints them. Sign again before the expiry.",
                      {{"DOCUMENT...", "the documents, exactly as the catalogue server serves them"},
                       kSigningKey,
-                      kPasswordFile},
+                      kPasswordFile,
+                      ReleaseOptionHelp(),
+                      ExpiresOptionHelp()},
                      RunCatalogueSign});
     RegisterCommand({"verify",
                      "FILE --pub NAME.pub|RW... [--signature FILE.minisig]",
-                     "Checks a file's signature; prints the key ID and the trusted comment.",
+                     "Checks a file's signature; prints the key ID, the trusted comment and "
+                     "the release, role and expiry it names.",
                      {{"FILE", "the signed file"},
                       {"--pub NAME.pub|RW...", "the public key: a .pub file or its key text"},
                       {"--signature FILE.minisig", "the signature (default: FILE.minisig)"}},

@@ -15,6 +15,7 @@
 #include "platform/archive/archive.hpp"
 #include "platform/archive/entry_path.hpp"
 #include "release_signing.hpp"
+#include "signature_claims.hpp"
 
 namespace launcherctl {
 namespace {
@@ -66,6 +67,9 @@ int RunPublish(const Args& args) {
     const auto key_path = args.Option("key");
     if (key_path && digest != "sha256")
         throw UsageError("--key needs --digest sha256: launchers with a release key require it");
+    if (!key_path && (args.Option("release") || args.Option("expires")))
+        throw UsageError("--release and --expires go with --key");
+    const SigningTerms terms = ReadSigningTerms(args, NowSeconds());
     const auto key = key_path ? std::optional(LoadSecretKey(args, *key_path)) : std::nullopt;
     const fs::path full = folder / update::kFullPackage;
     const fs::path patch = folder / update::kPatchPackage;
@@ -90,8 +94,11 @@ int RunPublish(const Args& args) {
     const std::string document = update::VersionDocument(
         folder, version, digest == "md5" ? update::DigestKind::kMd5 : update::DigestKind::kSha256);
     launcher::ReplaceFile(folder / update::kVersionDocument, {document});
-    if (key)
-        SignFile(args, (folder / update::kVersionDocument).string(), *key);
+    if (key) {
+        const std::string path = (folder / update::kVersionDocument).string();
+        // Standard output stays the document alone.
+        std::cerr << SignedLine(path, SignFile(terms, path, *key)) << '\n';
+    }
     std::cout << document;
     return args.Flag("strict") ? 0 : report.Finish(false);
 }
@@ -99,7 +106,7 @@ int RunPublish(const Args& args) {
 const bool registered = RegisterCommand(
     {"packages publish",
      "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--strict] [--key NAME.key "
-     "[--password-file FILE]]",
+     "[--password-file FILE] [--release N] [--expires DATE|DAYS]]",
      "Checks the update packages in DIR and writes DIR/mod_tarn_version.txt, the version "
      "document launchers read, with each package's size and digest.",
      {{"DIR", "the folder holding mod_tarn_full.zip and mod_tarn_patch.zip"},
@@ -108,7 +115,9 @@ const bool registered = RegisterCommand(
       {"--empty-patch", "publish an empty patch package when DIR has none"},
       {"--strict", "warnings count as errors (exit 1)"},
       {"--key NAME.key", "sign the version document with this secret key"},
-      {"--password-file FILE", "read the key's password from FILE instead of the terminal"}},
+      {"--password-file FILE", "read the key's password from FILE instead of the terminal"},
+      ReleaseOptionHelp(),
+      ExpiresOptionHelp()},
      RunPublish});
 
 }  // namespace

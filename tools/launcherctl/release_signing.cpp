@@ -3,12 +3,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "core/common/replace_file.hpp"
+#include "core/trust/release_keys.hpp"
 
 namespace launcherctl {
 
@@ -42,6 +42,49 @@ std::string AskTerminal(std::FILE* tty, const char* prompt) {
     return got ? FirstLine(buffer) : std::string();
 }
 
+constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kDefaultExpiryDays = 180;
+
+std::optional<std::uint64_t> WholeNumber(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::uint64_t ReleaseOf(const std::optional<std::string>& given, std::int64_t now) {
+    if (!given)
+        return static_cast<std::uint64_t>(now);
+    const auto release = WholeNumber(*given);
+    if (!release)
+        throw UsageError("--release takes a whole number, higher than the one published before");
+    return *release;
+}
+
+// A date counts to its end (UTC), a number as days from now.
+std::int64_t ExpiryOf(const std::optional<std::string>& given, std::int64_t now) {
+    // Launchers read four-digit years only.
+    const std::int64_t latest = *trust::ParseUtcTime("9999-12-31T23:59:59Z");
+    if (!given)
+        return now + kDefaultExpiryDays * kDay;
+    std::optional<std::int64_t> expires;
+    if (const auto days = WholeNumber(*given))
+        expires = *days <= static_cast<std::uint64_t>((latest - now) / kDay)
+                      ? std::optional(now + static_cast<std::int64_t>(*days) * kDay)
+                      : std::nullopt;
+    else
+        expires = trust::ParseUtcTime(given->size() == 10 ? *given + "T23:59:59Z" : *given);
+    if (!expires)
+        throw UsageError("--expires takes a date (2027-06-30: to the end of that day, UTC), a UTC "
+                         "time (2027-06-30T12:00:00Z) or a number of days from now");
+    if (*expires <= now)
+        throw UsageError("--expires " + *given + " is already past (" +
+                         trust::UtcTimeText(*expires) +
+                         "): a launcher with release keys refuses an expired signature");
+    return *expires;
+}
+
 }  // namespace
 
 std::string ReadKeyPassword(const Args& args, bool confirm) {
@@ -67,26 +110,80 @@ trust::SecretKey LoadSecretKey(const Args& args, const std::string& key_path) {
     return trust::ParseSecretKey(text, [&] { return ReadKeyPassword(args, false); });
 }
 
-std::string SignFile(const Args& args, const std::string& path, const trust::SecretKey& key) {
+OptionHelp ReleaseOptionHelp() {
+    return {"--release N",
+            "the release number, raised with each publication: a launcher with release keys "
+            "refuses a lower one than it accepted before (default: the current Unix time, so "
+            "each publication is higher without bookkeeping)"};
+}
+
+OptionHelp ExpiresOptionHelp() {
+    return {"--expires DATE|DAYS",
+            "when the signature expires: a date (2027-06-30, to the end of that day UTC), a UTC "
+            "time (2027-06-30T12:00:00Z) or a number of days from now (default 180)"};
+}
+
+SigningTerms ReadSigningTerms(const Args& args, std::int64_t now) {
+    SigningTerms terms;
+    terms.kind = args.Flag("legacy") ? trust::SignatureKind::kLegacy
+                                     : trust::SignatureKind::kPrehashed;
+    terms.signed_at = now;
+    terms.comment = args.Option("comment");
+    if (terms.comment) {
+        if (args.Option("release") || args.Option("expires"))
+            throw UsageError("--comment replaces --release and --expires: write release:N and "
+                             "expires:YYYY-MM-DDTHH:MM:SSZ in the comment");
+        if (terms.comment->find_first_of("\r\n") != std::string::npos)
+            throw UsageError("--comment holds a line break: a signature's trusted comment is "
+                             "one line, and minisign could not read the file");
+        return terms;
+    }
+    terms.release = ReleaseOf(args.Option("release"), now);
+    terms.expires = ExpiryOf(args.Option("expires"), now);
+    return terms;
+}
+
+SignedFile SignFile(const SigningTerms& terms, const std::string& path,
+                    const trust::SecretKey& key) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.find_first_of("\t\r\n") != std::string::npos)
+        throw UsageError("\"" + name + "\" cannot be named in a trusted comment: rename it "
+                         "without tabs or line breaks");
     trust::SignOptions options;
-    options.kind = args.Flag("legacy") ? trust::SignatureKind::kLegacy
-                                       : trust::SignatureKind::kPrehashed;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    options.trusted_comment = args.Option("comment").value_or(
-        "timestamp:" + std::to_string(seconds.count()) + "\tfile:" +
-        std::filesystem::path(path).filename().string());
+    options.kind = terms.kind;
+    options.trusted_comment = terms.comment.value_or(
+        trust::TrustedCommentText({terms.release, terms.expires, name}, terms.signed_at));
     const std::string signature =
         trust::SignatureFileText(launcher::ToBytes(ReadFile(path)), key, options);
     const std::string signature_path = path + ".minisig";
     launcher::ReplaceFile(signature_path, {signature});
-    return signature_path;
+    return {signature_path, trust::ParseTrustedComment(options.trusted_comment)};
+}
+
+std::string SignedLine(const std::string& path, const SignedFile& signed_file) {
+    const trust::SignedClaims& claims = signed_file.claims;
+    if (!claims.Complete())
+        return "signed " + path + " (trusted comment as given)";
+    return "signed " + path + ": release " + std::to_string(*claims.release) + ", expires " +
+           trust::UtcTimeText(*claims.expires);
 }
 
 trust::PublicKey LoadPublicKey(const std::string& file_or_key) {
     if (file_or_key.rfind("RW", 0) == 0 && !std::filesystem::exists(file_or_key))
         return trust::ParsePublicKey(file_or_key);
     return trust::ParsePublicKey(ReadFile(file_or_key));
+}
+
+std::vector<trust::PublicKey> LoadPublicKeys(const std::string& list, const std::string& option) {
+    std::vector<trust::PublicKey> keys;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        keys.push_back(LoadPublicKey(list.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    if (keys.size() > trust::kMaxReleaseKeys)
+        throw UsageError(option + " takes at most two keys (current and next)");
+    return keys;
 }
 
 }  // namespace launcherctl

@@ -267,6 +267,15 @@ Verification VerifySignature(ByteView message, std::string_view signature_file,
     return result;
 }
 
+std::optional<SignatureStatement> ReadSignatureStatement(std::string_view signature_file) {
+    try {
+        const SignatureFile file = ReadSignatureFile(signature_file);
+        return SignatureStatement{file.id, std::string(file.trusted_comment)};
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
 std::string VerdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::kValid: return "signature valid";

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,5 +79,14 @@ Verification VerifySignature(ByteView message, std::string_view signature_file,
                              std::span<const PublicKey> keys);
 // What a verdict means, for messages.
 std::string VerdictText(Verdict verdict);
+
+// What a signature file states (its signer and trusted comment), read without checking it:
+// for showing an operator what a published signature claims. Nothing for a file that is no
+// minisign signature.
+struct SignatureStatement {
+    KeyId key_id{};
+    std::string trusted_comment;
+};
+std::optional<SignatureStatement> ReadSignatureStatement(std::string_view signature_file);
 
 }  // namespace launcher::trust

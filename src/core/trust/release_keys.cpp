@@ -18,8 +18,10 @@ Bytes BuildReleaseKeysBlock(std::span<const PublicKey> keys, const config::Confi
         throw FormatError("a launcher carries at most two release keys");
     std::string text(kMagic);
     for (const PublicKey& key : keys) text += PublicKeyBase64(key) + "\n";
-    return config::EncryptStream(config::EncryptStream(ToBytes(text), cipher.password_2),
-                                 cipher.password_1);
+    // An IV drawn from the content: the same keys pack to the same bytes, as the rest of a
+    // packed launcher does.
+    return config::EncryptStreamForContent(
+        config::EncryptStreamForContent(ToBytes(text), cipher.password_2), cipher.password_1);
 }
 
 std::vector<PublicKey> ReadReleaseKeys(const config::FileBytes& file,

@@ -20,7 +20,7 @@ void TShareStoreUpdateTool::Prepare() {
 
 bool TShareStoreUpdateTool::DoDownload() {
     if (resolved_.empty()) {
-        Print(UpdateItem().FileName + "下载失败");
+        PrintError(UpdateItem().FileName + "下载失败");
         return false;
     }
     return Transfer(resolved_, FetchScheme::kHttp);

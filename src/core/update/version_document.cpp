@@ -18,7 +18,12 @@ std::string VersionDocument(const std::filesystem::path& folder, std::string_vie
         const auto digest = FileDigestHex(file, kind);
         if (!digest)
             throw IoError("cannot read " + file.string());
-        packages[std::string(name)] = {{kind == DigestKind::kMd5 ? "md5" : "sha256", *digest}};
+        const auto size = std::filesystem::file_size(file, error);
+        if (error)
+            throw IoError("cannot read " + file.string());
+        // A launcher with release keys stops a transfer at the size named here.
+        packages[std::string(name)] = {{kind == DigestKind::kMd5 ? "md5" : "sha256", *digest},
+                                       {"size", static_cast<std::int64_t>(size)}};
     }
     const nlohmann::ordered_json document = {{"version", version}, {"packages", packages}};
     return document.dump(2) + "\n";

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -134,11 +135,12 @@ void TSplashForm_Login_VeskM2::ComeToFront() {
 }
 
 // The backdrop never takes the focus; the launcher window does, on its account field until the
-// player has focused another field.
+// player has focused another field. A button keeps no focus across a minimising: Enter would
+// press the minimise button again.
 void TSplashForm_Login_VeskM2::FocusLauncher() {
     if (!main_form_ || !main_form_->isVisible())
         return;
-    if (!main_form_->focusWidget()) {
+    if (!qobject_cast<QLineEdit*>(main_form_->focusWidget())) {
         if (auto* account = LastCreated<TuIDEdit>(*main_form_); account && account->isVisible())
             account->setFocus();
         else
@@ -155,6 +157,7 @@ void TSplashForm_Login_VeskM2::changeEvent(QEvent* event) {
         main_form_->isMinimized()) {
         Restore(main_form_);
         Raise(main_form_);
+        FocusLauncher();
     }
 }
 

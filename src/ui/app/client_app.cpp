@@ -236,7 +236,7 @@ void TuClientApp::Print(TMessageType kind, const QString& text) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, StatusColour(kind));
         label->setPalette(palette);
-        label->setText(text);
+        label->setText(down_manager_->WithNotice(text));
     }
 }
 
@@ -262,7 +262,7 @@ void TuClientApp::ApplyStartEnabled() {
     if (!main_form_)
         return;
     const bool enabled = login_buttons_enabled_ && !down_manager_->Running() &&
-                         !repair_queued_ && !MarkedForRepair();
+                         !repair_queued_ && !self_updating_ && !MarkedForRepair();
     for (auto* button : main_form_->findChildren<TuStartBtton*>())
         button->setEnabled(enabled);
 }

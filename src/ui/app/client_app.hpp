@@ -218,7 +218,8 @@ signals:
     bool connect_pending_ = false;
     bool login_buttons_enabled_ = false;  // as the gate link last asked
     bool repair_queued_ = false;
-    bool catalogue_loaded_ = false;  // a catalogue was read: packages have an address
+    bool catalogue_loaded_ = false;
+    bool self_updating_ = false;  // from the launcher's own update's fetch until its swap  // a catalogue was read: packages have an address
     bool login_mode_ = false;
     gate::FrameSequence code_;  // FCode: the frame sequence digit of the whole process
     std::unique_ptr<gate::TMessageCoder> coder_;

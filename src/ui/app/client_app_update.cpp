@@ -49,8 +49,10 @@ void TuClientApp::Repair() {
     ApplyStartEnabled();
     if (StartQueuedRepair())
         return;
-    Print(TMessageType::mtWaringin, catalogue_loaded_ ? "当前更新结束后将开始修复客户端"
-                                                      : "获取服务器列表后将开始修复客户端");
+    const QString notice =
+        catalogue_loaded_ ? "当前更新结束后将开始修复客户端" : "获取服务器列表后将开始修复客户端";
+    Print(TMessageType::mtWaringin, notice);
+    down_manager_->SetNotice(notice);
 }
 
 // Before the catalogue is read there is no package address to repair from: the repair waits
@@ -59,6 +61,7 @@ bool TuClientApp::StartQueuedRepair() {
     if (!repair_queued_ || !catalogue_loaded_ || at_check_ver_ || down_manager_->Running())
         return false;
     repair_queued_ = false;
+    down_manager_->SetNotice({});
     OpenPackageRun(true);
     return true;
 }
@@ -101,8 +104,15 @@ UpdateRunContext TuClientApp::ItemRunContext() {
             [this](TMessageType kind, const QString& text) { Print(kind, text); }};
 }
 
+// The game cannot start while the launcher replaces itself: start stays off until the swap, or
+// until the update has failed.
 bool TuClientApp::UpdateMySelf() {
-    return RunSelfUpdate(ItemRunContext(), environment_.executable);
+    self_updating_ = true;
+    ApplyStartEnabled();
+    const bool swapping = RunSelfUpdate(ItemRunContext(), environment_.executable);
+    self_updating_ = swapping;
+    ApplyStartEnabled();
+    return swapping;
 }
 
 void TuClientApp::UpdateSysFiles() {

@@ -277,7 +277,24 @@ catalogue::TServerItem* TuServerCombobox::ServerAt(int index) const {
     return static_cast<catalogue::TServerItem*>(itemData(index, kServerRole).value<void*>());
 }
 
-TuResolutionCombobox::TuResolutionCombobox(QWidget* parent) : QComboBox(parent) {}
+TuResolutionCombobox::TuResolutionCombobox(QWidget* parent) : QComboBox(parent) {
+    FollowOwnColours(*view());
+}
+
+// The open list is a window of its own and would take the desktop's colours: it takes the
+// skin's from the box, and the selection between them.
+void TuResolutionCombobox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    QPalette colours = view()->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Window,
+                                     QPalette::WindowText, QPalette::HighlightedText}) {
+        const QPalette::ColorRole from = role == QPalette::HighlightedText ? QPalette::Text : role;
+        colours.setColor(role, palette().color(from));
+    }
+    view()->setPalette(colours);
+}
 
 bool TuResolutionCombobox::SetPublished(std::string_view name, const skin::Value& value,
                                         const SkinContext& context) {

@@ -122,7 +122,7 @@ class TuServerCombobox : public QComboBox, public SkinPublished {
 };
 
 // The resolution list. With `Ctl3D` off it draws a thin blue-grey outline and its
-// `ButtonPicture` in the drop-down strip.
+// `ButtonPicture` in the drop-down strip. Its open list wears the skin's colours too.
 class TuResolutionCombobox : public QComboBox, public SkinPublished {
     Q_OBJECT
   public:
@@ -134,6 +134,7 @@ class TuResolutionCombobox : public QComboBox, public SkinPublished {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     bool ctl3d_ = true;

@@ -81,7 +81,8 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
         tree_->setEnabled(false);
     if (worker_)
         return;
-    shared_.state = PipelineState::kGetInfo;  // after a closed run too, repair or not
+    if (repair)
+        shared_.state = PipelineState::kGetInfo;
     failures_.clear();
     refusals_.clear();
     refused_.clear();
@@ -100,6 +101,10 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
     timer_.start();
 }
 
+QString TDownManager::WithNotice(const QString& text) const {
+    return notice_.isEmpty() ? text : text + "；" + notice_;
+}
+
 void TDownManager::SetLabel(const QString& text, const QColor& colour) {
     shown_text_ = text;
     if (!label_)
@@ -107,7 +112,7 @@ void TDownManager::SetLabel(const QString& text, const QColor& colour) {
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, colour);
     label_->setPalette(palette);
-    label_->setText(text);
+    label_->setText(WithNotice(text));
 }
 
 void TDownManager::Tick() {
@@ -116,7 +121,7 @@ void TDownManager::Tick() {
     const PipelineState state = shared_.state;
     shown_text_ = QString::fromStdString(shared_.StatusText());
     if (label_)
-        label_->setText(shown_text_);
+        label_->setText(WithNotice(shown_text_));
     QString step = QString::number(static_cast<int>(state));
     if (state == PipelineState::kDownloading) {
         ShowDownloading(job, index);

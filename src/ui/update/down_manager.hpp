@@ -48,6 +48,10 @@ class TDownManager : public QObject {
     const QStringList& Notes() const { return notes_; }
     // Whether the last closed run could read the published version document.
     bool VersionChecked() const { return version_checked_; }
+    // A notice kept at the end of the status line until it is cleared (a repair waiting for the
+    // run under way), so the run's own lines do not hide it.
+    void SetNotice(const QString& notice) { notice_ = notice; }
+    QString WithNotice(const QString& text) const;
     // A run is open from OpenDown until RunClosed.
     bool Running() const { return worker_ != nullptr; }
 
@@ -76,6 +80,7 @@ class TDownManager : public QObject {
     QPointer<TuTreeView> tree_;
     ProgressTrace trace_;
     QString shown_text_;
+    QString notice_;
     bool pictured_download_ = false;
     QStringList failures_;
     QStringList refused_;

@@ -21,12 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Brings the worker's lines and progress to the UI thread.
+// Brings the worker's lines and progress to the UI thread: the download shows in the status
+// line and in both bars, as a package's does.
 class Relay : public QObject {
   public:
     explicit Relay(const UpdateRunContext& context)
         : context_(context),
-          bar_(context.form ? LastCreated<TuCurProgressBar>(*context.form) : nullptr) {}
+          bar_(context.form ? LastCreated<TuCurProgressBar>(*context.form) : nullptr),
+          all_bar_(context.form ? LastCreated<TuAllProgressBar>(*context.form) : nullptr),
+          label_(context.form ? LastCreated<TuInfLable>(*context.form) : nullptr) {}
 
     void Print(const std::string& text, bool error) {
         Post([this, error, line = QString::fromStdString(text)] {
@@ -35,10 +38,17 @@ class Relay : public QObject {
     }
     void Progress(std::int32_t all, std::int32_t position) {
         Post([this, all, position] {
-            if (bar_) {
-                bar_->setRange(0, all);
-                bar_->setValue(position);
+            for (QProgressBar* bar : {static_cast<QProgressBar*>(bar_.data()),
+                                      static_cast<QProgressBar*>(all_bar_.data())}) {
+                if (bar) {
+                    bar->setRange(0, all);
+                    bar->setValue(position);
+                }
             }
+            if (label_)
+                label_->setText(QString::asprintf(
+                    "正在下载 %s (%.2f MB/%.2f MB)", context_.info.LoginVerFile.c_str(),
+                    static_cast<double>(position) / 1048576.0, static_cast<double>(all) / 1048576.0));
         });
     }
 
@@ -49,6 +59,8 @@ class Relay : public QObject {
     }
     const UpdateRunContext& context_;
     QPointer<TuCurProgressBar> bar_;
+    QPointer<TuAllProgressBar> all_bar_;
+    QPointer<TuInfLable> label_;
 };
 
 // Writes the script into the temporary folder and starts it; false when it cannot be written.

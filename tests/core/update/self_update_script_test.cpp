@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(BatchScript, PlainFileHasNoRdLine) {
     ScriptPlan plan{"C:\\Mir\\登录器.exe", "C:\\Mir\\登录器.exe",  "C:\\Mir\\new.exe",
-                    {"C:\\Mir\\new.exe"},  {"C:\\Temp\\tmp1.tmp"}, "C:\\Temp\\"};
+                    {"C:\\Mir\\new.exe"},  {"C:\\Temp\\tmp1.tmp"}, "C:\\Temp\\", {}};
     const std::string expected =
         ":DelMySelf\r\n"
         "del \"C:\\Mir\\\xb5\xc7\xc2\xbc\xc6\xf7.exe\"\r\n"
@@ -44,7 +44,8 @@ TEST(BatchScript, TwoFilePackageRemovesItsFolder) {
                     "C:\\Mir\\a.exe",
                     {"C:\\Mir\\a.exe", "C:\\Mir\\data\\b.dll"},
                     {"C:\\Temp\\X1\\a.exe", "C:\\Temp\\X1\\data\\b.dll"},
-                    "C:\\Temp\\X1"};
+                    "C:\\Temp\\X1",
+                    {}};
     const std::string expected =
         ":DelMySelf\r\n"
         "del \"C:\\Mir\\a.exe\"\r\n"
@@ -109,7 +110,8 @@ class ShellScriptRun : public ::testing::Test {
                  (home_ / "launcher").string(),
                  {(home_ / "launcher").string(), (home_ / "data" / "b.dat").string()},
                  {(extract_ / "launcher").string(), (extract_ / "data" / "b.dat").string()},
-                 extract_.string()};
+                 extract_.string(),
+                 {}};
     }
     void TearDown() override { fs::remove_all(root_); }
 

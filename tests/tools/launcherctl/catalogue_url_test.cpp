@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "run_launcherctl.hpp"
@@ -18,6 +19,8 @@ using launcherctl_test::RunLauncherctlIn;
 using launcherctl_test::WriteFile;
 
 const std::string kDigestOfA = "0cc175b9c0f1b6a831c399e269772661";
+const std::string kSha256OfA = "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb";
+const std::string kSha256OfX = "2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881";
 
 class CataloguePublished : public ::testing::Test {
   protected:
@@ -43,9 +46,11 @@ class CataloguePublished : public ::testing::Test {
         WriteFile(www / "mod.json",
                   R"({"resVer":"?v=1","modData":[{"srvlist":")" + base_ +
                       R"(list.json","winURL":")" + base_ + R"(win/"}],
-                  "updateItems":[{"Url":")" + base_ + R"(a.pak","FileName":"a.pak"}],
+                  "updateItems":[{"Url":")" + base_ + R"(a.pak","FileName":"a.pak",
+                                  "Sha256":")" + kSha256OfX + R"(","Size":1}],
                   "launcher":{"LoginVerURL":")" + base_ + R"(l","LoginVerFile":"l",
-                              "LoginVerMD5":")" + launcher_md5 + R"("}})");
+                              "LoginVerMD5":")" + launcher_md5 + R"(",
+                              "LoginVerSha256":")" + kSha256OfA + R"(","LoginVerSize":1}})");
         WriteFile(www / "list.json", R"({"custom":{},"serverGroup":[{"tag":1,"name":"一"}],
             "serverData":[{"tag":1,"srvip":"127.0.0.1","port":7000,"state":1}]})");
         WriteFile(www / "win" / "mod_tarn.zip", "PK");
@@ -129,6 +134,142 @@ TEST_F(CataloguePublished, WithAKeyEveryDocumentNeedsItsSignature) {
     const auto forged = Check("--url " + mod + " --pub " + key + ".pub");
     EXPECT_EQ(forged.status, 1);
     EXPECT_TRUE(Has(forged.err, base_ + "list.json: error: signature refused")) << forged.err;
+}
+
+// Expired signatures lock players of a keyed launcher out, so they are errors; one about to
+// expire is a warning in time to sign again. Two keys are checked as a launcher packed with
+// both (current and next) checks them.
+TEST_F(CataloguePublished, ExpiringAndExpiredSignaturesAreReportedWithTheirDate) {
+    const fs::path www = folder_ / "www";
+    WriteFile(www / "win" / "mod_tarn_patch.zip", "PK");  // the expiry is the only warning
+    for (const char* name : {"current", "next"})
+        ASSERT_EQ(RunLauncherctlIn(folder_, "key generate --unencrypted -o " +
+                                                (folder_ / name).string())
+                      .status,
+                  0);
+    const auto sign = [&](const fs::path& document, const std::string& key,
+                          const std::string& terms) {
+        return RunLauncherctlIn(folder_, "sign " + document.string() + " --key " +
+                                             (folder_ / key).string() + ".key " + terms);
+    };
+    const auto soon = sign(www / "mod.json", "next", "--expires 3");
+    ASSERT_EQ(soon.status, 0) << soon.err;
+    const std::string soon_date = soon.out.substr(soon.out.find("expires ") + 8, 20);
+    ASSERT_EQ(sign(www / "list.json", "current",
+                   "--comment " + launcherctl_test::ShellQuote(
+                                      "file:list.json\trelease:1\texpires:2020-01-02T03:04:05Z"))
+                  .status,
+              0);
+    ASSERT_EQ(sign(www / "win" / "mod_tarn_version.txt", "current", "").status, 0);
+
+    const std::string mod = base_ + "mod.json";
+    const std::string both =
+        " --pub " + (folder_ / "current.pub").string() + "," + (folder_ / "next.pub").string();
+    const std::string nearly = mod + ": warning: its signature expires on " + soon_date +
+                               " (expires in 3 days)";
+    const std::string expired =
+        base_ + "list.json: error: its signature expired on 2020-01-02T03:04:05Z";
+    const struct {
+        std::string options;
+        int status;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {both, 1, {nearly, expired}},
+        {"", 1, {nearly, expired}},  // without keys the published signatures are still read
+        {" --pub " + (folder_ / "current.pub").string(), 1,
+         {mod + ": warning: signature refused: signed by a key that is not trusted"}},
+    };
+    for (const auto& c : cases) {
+        const auto run = Check("--url " + mod + c.options);
+        EXPECT_EQ(run.status, c.status) << c.options << "\n" << run.err;
+        for (const std::string& finding : c.findings)
+            EXPECT_TRUE(Has(run.err, finding)) << finding << "\n" << run.err;
+    }
+
+    ASSERT_EQ(sign(www / "list.json", "next", "--expires 15").status, 0);
+    const auto renewed = Check("--url " + mod + both);
+    EXPECT_EQ(renewed.status, 0) << renewed.err;
+    EXPECT_EQ(renewed.err.find("warning"), renewed.err.find(nearly) + nearly.find("warning"))
+        << "the one warning is the near expiry:\n" << renewed.err;
+    EXPECT_EQ(renewed.err.find("warning"), renewed.err.rfind("warning")) << renewed.err;
+    EXPECT_EQ(Check("--url " + mod + both + " --strict").status, 1);
+    EXPECT_EQ(Check("--url " + mod + both + "," + (folder_ / "next.pub").string()).status, 2);
+}
+
+// The check refuses what a launcher packed with the key refuses, by the launcher's own rules:
+// each case changes one published document of a catalogue that passes, signs it again, and
+// must see the one error that launcher would hit.
+TEST_F(CataloguePublished, WithAKeyWhatTheLauncherRefusesIsAnError) {
+    const fs::path www = folder_ / "www";
+    const std::string key = (folder_ / "release").string();
+    ASSERT_EQ(RunLauncherctlIn(folder_, "key generate --unencrypted -o " + key).status, 0);
+    const auto sign = [&](const fs::path& document, const std::string& more = "") {
+        ASSERT_EQ(RunLauncherctlIn(folder_, "sign " + document.string() + " --key " + key +
+                                                ".key " + more)
+                      .status,
+                  0);
+    };
+    const auto edit = [&](const fs::path& document, const std::string& from,
+                          const std::string& to) {
+        std::string text = launcherctl_test::ReadFile(document);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        WriteFile(document, text.replace(text.find(from), from.size(), to));
+        sign(document);
+    };
+    const std::string mod = base_ + "mod.json";
+    const std::string version = base_ + "win/mod_tarn_version.txt";
+    const std::string package_sha256(64, 'a');
+    const struct {
+        std::function<void()> change;
+        std::string finding;
+    } cases[] = {
+        {[] {}, ""},
+        {[&] { edit(www / "mod.json", R"("Size":1)", R"("Size":0)"); },
+         mod + ": update item \"a.pak\": error: the signed document names no size"},
+        {[&] { edit(www / "mod.json", R"("LoginVerSha256")", R"("LoginVerSha")"); },
+         mod + ": $.launcher: error: the signed document names no sha256"},
+        {[&] { edit(www / "mod.json", kSha256OfA, kSha256OfX); },
+         base_ + "l: error: its sha256 differs from the signed one"},
+        {[&] {
+             WriteFile(www / "l", "ab");
+             edit(www / "mod.json", R"("LoginVerSize":1)", R"("LoginVerSize":1,"LoginVerZip":1)");
+         },
+         base_ + "l: error: has 2 bytes, more than the signed 1: the transfer stops there"},
+        {[&] {
+             edit(www / "win" / "mod_tarn_version.txt", R"("1")",
+                  R"("1","packages":{"mod_tarn.zip":{"sha256":")" + package_sha256 + R"("}})");
+         },
+         version + ": error: mod_tarn.zip: the signed document names no size"},
+        {[&] { WriteFile(www / "a.pak", "xy"); },
+         base_ + "a.pak: error: has 2 bytes, more than the signed 1: the transfer stops there"},
+        {[&] {
+             edit(www / "win" / "mod_tarn_version.txt", R"("1")",
+                  R"("1","packages":{"mod_tarn.zip":{"sha256":")" + package_sha256 +
+                      R"(","size":1}})");
+         },
+         base_ + "win/mod_tarn.zip?v=1: error: has 2 bytes, more than the signed 1"},
+        {[&] {
+             fs::copy_file(www / "list.json", folder_ / "other.json");
+             sign(folder_ / "other.json");
+             fs::copy_file(folder_ / "other.json.minisig", www / "list.json.minisig",
+                           fs::copy_options::overwrite_existing);
+         },
+         base_ + "list.json: error: signature refused: signed for other.json, not for list.json"},
+        {[&] { sign(www / "list.json", "--comment 'file:list.json'"); },
+         base_ + "list.json: error: signature refused: the signature's trusted comment names no "
+                 "release"},
+    };
+    for (const auto& c : cases) {
+        Publish(kDigestOfA);
+        for (const fs::path& document :
+             {www / "mod.json", www / "list.json", www / "win" / "mod_tarn_version.txt"})
+            sign(document);
+        c.change();
+        const auto run = Check("--url " + mod + " --pub " + key + ".pub");
+        EXPECT_EQ(run.status, c.finding.empty() ? 0 : 1) << c.finding << "\n" << run.err;
+        EXPECT_TRUE(Has(run.err, c.finding)) << c.finding << "\n" << run.err;
+        EXPECT_EQ(run.err.find("error"), run.err.rfind("error")) << "one error\n" << run.err;
+    }
 }
 
 }  // namespace

@@ -225,12 +225,21 @@ TEST_F(LauncherctlPack, ALauncherBuiltOrPackedWithAnotherProfileIsRefused) {
 
 TEST_F(LauncherctlPack, TheSameInputsGiveTheSameBytes) {
     WriteFile(Temp("skin"), CompiledSkin());
+    for (const char* name : {"current", "next"})
+        ASSERT_EQ(Launcherctl("key generate --unencrypted -o " + ShellQuote(Temp(name))).status, 0);
+    const std::string current = Temp("current.pub").string();
     const std::string skin = " --skin " + ShellQuote(Temp("skin"));
-    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("one"), skin).status, 0);
-    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("two"), skin).status, 0);
-    ASSERT_EQ(Pack(Temp("launcher"), With("nGMNum", 1).dump(), Temp("three"), skin).status, 0);
-    EXPECT_EQ(ReadFile(Temp("one")), ReadFile(Temp("two")));
-    EXPECT_NE(ReadFile(Temp("one")), ReadFile(Temp("three")));
+    for (const std::string& keys :
+         {std::string(), " --release-key " + ShellQuote(current),
+          " --release-key " + ShellQuote(current + "," + Temp("next.pub").string())}) {
+        ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("one"), skin + keys).status, 0);
+        ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("two"), skin + keys).status, 0);
+        ASSERT_EQ(Pack(Temp("launcher"), With("nGMNum", 1).dump(), Temp("three"), skin + keys)
+                      .status,
+                  0);
+        EXPECT_EQ(ReadFile(Temp("one")), ReadFile(Temp("two"))) << keys;
+        EXPECT_NE(ReadFile(Temp("one")), ReadFile(Temp("three"))) << keys;
+    }
 }
 
 }  // namespace
@@ -248,20 +257,35 @@ TEST_F(LauncherctlPack, ReleaseKeysAreStoredBesideTheSkinShownAndKeptOnRepack) {
     WriteFile(Temp("skin"), skin);
     const std::string two = " --release-key " + ShellQuote(Temp("current.pub").string() + "," +
                                                             Temp("next.pub").string());
-    ASSERT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("packed"),
-                   two + " --skin " + ShellQuote(Temp("skin")))
-                  .status,
-              0);
+    const ToolRun keyed = Pack(Temp("launcher"), kConfig.dump(), Temp("packed"),
+                               two + " --skin " + ShellQuote(Temp("skin")));
+    ASSERT_EQ(keyed.status, 0) << keyed.err;
+    EXPECT_FALSE(Has(keyed.err, "unsigned")) << keyed.err;
+    EXPECT_FALSE(Has(Launcherctl("inspect " + ShellQuote(Temp("packed"))).err, "unsigned"));
     const nlohmann::json packed = Inspect(Temp("packed"));
     EXPECT_EQ(packed["ReleaseKeys"], nlohmann::json({ids[0], ids[1]}));
     const std::string bytes = ReadFile(Temp("packed"));
     EXPECT_EQ(bytes.substr(packed["SkinOffset"].get<std::size_t>(), packed["SkinSize"].get<std::size_t>()),
               skin);
 
-    ASSERT_EQ(Pack(Temp("packed"), kConfig.dump(), Temp("repacked")).status, 0);
+    const ToolRun repacked = Pack(Temp("packed"), kConfig.dump(), Temp("repacked"));
+    ASSERT_EQ(repacked.status, 0) << repacked.err;
+    EXPECT_TRUE(Has(repacked.err, "keeping the release keys " + Temp("packed").string() +
+                                      " carries (" + ids[0] + ", " + ids[1] + ")"))
+        << repacked.err;
     EXPECT_EQ(Inspect(Temp("repacked"))["ReleaseKeys"], packed["ReleaseKeys"]);
-    ASSERT_EQ(Pack(Temp("packed"), kConfig.dump(), Temp("cleared"), " --no-release-key").status, 0);
-    EXPECT_EQ(Inspect(Temp("cleared"))["ReleaseKeys"], nlohmann::json::array());
+    for (const std::string& unkeyed : {std::string(" --no-release-key"), std::string()}) {
+        const fs::path base = unkeyed.empty() ? Temp("launcher") : Temp("packed");
+        const ToolRun cleared = Pack(base, kConfig.dump(), Temp("cleared"), unkeyed);
+        ASSERT_EQ(cleared.status, 0) << cleared.err;
+        EXPECT_EQ(cleared.err.find("accepts unsigned documents"),
+                  cleared.err.rfind("accepts unsigned documents"))
+            << "said once:\n" << cleared.err;
+        EXPECT_TRUE(Has(cleared.err, "accepts unsigned documents")) << cleared.err;
+        EXPECT_EQ(Inspect(Temp("cleared"))["ReleaseKeys"], nlohmann::json::array());
+        EXPECT_TRUE(Has(Launcherctl("inspect " + ShellQuote(Temp("cleared"))).err,
+                        "carries no release key: it accepts unsigned documents"));
+    }
     EXPECT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("three"),
                    two.substr(0, two.size() - 1) + "," + Temp("third.pub").string() + "'")
                   .status,

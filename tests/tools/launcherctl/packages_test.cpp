@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/update/file_digest.hpp"
+#include "core/update/release_checks.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "support/make_archive.hpp"
 #include "run_launcherctl.hpp"
@@ -36,6 +37,8 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     using launcher::update::DigestKind;
     using launcher::update::FileDigestHex;
     EXPECT_EQ(plan.jobs[0].digest->hex, FileDigestHex(folder / "mod_tarn.zip", DigestKind::kSha256));
+    EXPECT_EQ(plan.jobs[0].size, static_cast<std::int64_t>(fs::file_size(folder / "mod_tarn.zip")));
+    EXPECT_EQ(launcher::update::KeyedVersionDocumentRefusals(document), std::vector<std::string>());
     EXPECT_FALSE(plan.jobs[1].digest);  // no patch package in the folder
 
     EXPECT_NE(RunLauncherctl("packages publish " + ShellQuote(folder.string()) +

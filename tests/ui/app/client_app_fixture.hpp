@@ -37,7 +37,7 @@ const char kServerList[] = R"({"srvRoot":"example.test","custom":{},
 // Catalogue documents on 127.0.0.1: /mod names /srv as its server list, /mod-to/NAME names
 // /NAME, /mod-empty names none, /mod-slow names /srv with packages under /slow/, each answered
 // with a 404 after a second; /mod-later answers 404 until later_published is set, then as
-// /mod-slow. /html is a proxy's error page; /srv-html, /srv-cut (ends before
+// /mod-slow; /mod-self names a newer launcher under /slow/. /html is a proxy's error page; /srv-html, /srv-cut (ends before
 // its announced length) and /srv-missing (404) are server lists that cannot be read.
 class CatalogueServer {
   public:
@@ -63,6 +63,14 @@ class CatalogueServer {
             std::string mod = ModInfo("/srv");
             res.set_content(mod.replace(mod.find(R"("x")"), 3, '"' + Url("/slow/") + '"'),
                             "application/json");
+        });
+        server_.Get("/mod-self", [this](const httplib::Request&, httplib::Response& res) {
+            std::string mod = ModInfo("/srv");
+            mod.insert(mod.size() - 1,
+                       R"(,"launcher":{"LoginVerURL":")" + Url("/slow/launcher") +
+                           R"(","LoginVerFile":"launcher","LoginVerMD5":")" +
+                           std::string(32, '0') + R"("})");
+            res.set_content(mod, "application/json");
         });
         server_.Get(R"(/slow/.*)", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -128,6 +128,15 @@ TEST_F(LauncherWindowsTest, TheLauncherWindowHasTheKeyboardFocus) {
     dialog->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form_; }));
     EXPECT_EQ(QApplication::focusWidget(), account);
+
+    // Minimised with its button, restored by a second start: Enter must not minimise again.
+    auto* minimise = new TuMinimizeButton(&form_);
+    minimise->show();
+    minimise->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), minimise);
+    minimise->click();
+    backdrop_.ComeToFront();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == account; }));
 }
 
 TEST_F(LauncherWindowsTest, WindowsOpenInsideTheAvailableScreen) {

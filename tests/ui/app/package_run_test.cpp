@@ -1,6 +1,8 @@
 // The controller while package runs are open: the game cannot be started, and a repair asks
 // first and waits for the run under way.
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -59,6 +61,9 @@ TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn)
     answer = true;
     controller->Repair();
     EXPECT_EQ(count("当前更新结束后将开始修复客户端"), 1);
+    QTest::qWait(300);  // the run's status line is redrawn every 30 ms meanwhile
+    EXPECT_TRUE(form_.findChild<TuInfLable*>()->text().endsWith("；当前更新结束后将开始修复客户端"))
+        << form_.findChild<TuInfLable*>()->text().toStdString();
 
     // The start-up run fails, the repair runs after it and fails as well.
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 1; }, 60000));
@@ -96,6 +101,38 @@ TEST_F(ClientAppTest, ARepairAskedForBeforeTheCatalogueWaitsForIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 60000));
     EXPECT_FALSE(start.isEnabled());
     SetMessagePresenter({});
+}
+
+// While the launcher fetches its newer self the game cannot start; a failed fetch frees it.
+TEST_F(ClientAppTest, StartStaysOffWhileTheLauncherUpdatesItself) {
+    CatalogueServer server;
+    PrivateHome home(folder_.path());
+    auto controller = MakeController(testing::DemoRecord("t22", server.Url("/mod-self")));
+    QAbstractButton& start = *form_.findChild<TuStartBtton*>();
+    const auto shown = [this](const std::string& text) {
+        const auto texts = Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    bool off_while_fetching = false;
+    QObject::connect(controller.get(), &TuClientApp::StatusPrinted,
+                     [&](TMessageType, const QString& text) {
+                         if (text == "开始下载登陆器...") {
+                             controller->SetLoginButtonsEnabled(true);  // the gate is ready
+                             off_while_fetching = !start.isEnabled();
+                         }
+                     });
+    controller->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("登陆器更新失败：launcher"); }, 60000));
+    EXPECT_TRUE(off_while_fetching);
+    // The package run failed too and marked the client for repair; without that mark the
+    // failed self-update holds nothing back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("更新失败：mod_tarn.zip"); }, 60000));
+    for (QDirIterator it(folder_.path(), {"mod_tarn.pending"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        QFile::remove(it.next());
+    controller->SetLoginButtonsEnabled(true);
+    EXPECT_TRUE(start.isEnabled());
 }
 
 }  // namespace

@@ -226,8 +226,16 @@ TEST_F(ControlsTest, ScrollBarsAndSelectionFollowTheControlsOwnColours) {
         const QImage picture = tree.viewport()->grab().toImage();
         EXPECT_TRUE(Near(picture.pixelColor(row.right() - 4, row.center().y()), expected.selection))
             << skin.back;
+        // The resolution list's open list too: no white list with the desktop's selection.
+        auto& resolutions = Make<TuResolutionCombobox>(coloured(Box(0, 90, 150, 22)));
+        resolutions.addItems({"800x600", "1024x768"});
+        const QPalette list = resolutions.view()->palette();
+        EXPECT_EQ(list.color(QPalette::Base), *SkinColour(Int(skin.back)));
+        EXPECT_EQ(list.color(QPalette::Text), *SkinColour(Int(skin.text)));
+        EXPECT_TRUE(Near(list.color(QPalette::Highlight), expected.selection)) << skin.back;
         delete &tree;
         delete &browser;
+        delete &resolutions;
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(UpdateDisplay, ItemRunsPrintTheirLinesAndCompletion) {
     EXPECT_EQ(lines.back(), std::pair(TMessageType::mtError,
                                       std::string("1个关键文件更新失败，请重新启动登陆器再试")));
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        std::pair{TMessageType::mtNormal, std::string("更新失败：gone.pak")}),
+                        std::pair{TMessageType::mtError, std::string("更新失败：gone.pak")}),
               lines.end());
     EXPECT_EQ(ReadAll(folder_ / "home/a.pak"), "a");
     EXPECT_EQ(all_->value(), 2);
