@@ -7,10 +7,7 @@
 #include <limits>
 
 #include "command.hpp"
-#include "core/common/bytes.hpp"
-#include "core/common/replace_file.hpp"
 #include "core/trust/minisign.hpp"
-#include "core/trust/signed_claims.hpp"
 #include "release_make.hpp"
 #include "release_signing.hpp"
 
@@ -34,24 +31,15 @@ std::int64_t WholeOption(const Args& args, const std::string& name, std::int64_t
     return value;
 }
 
-// The signature names the manifest's role and release, and expires after --expires days.
+// The signature names the manifest's role and its release; --expires as for every signature.
 void SignManifest(const Args& args, const fs::path& manifest, std::uint64_t release,
                   const launcher::trust::SecretKey& key) {
     const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    const std::int64_t days = WholeOption(args, "expires", 30, 1, 3650);
-    launcher::trust::SignedClaims claims;
-    claims.release = release;
-    claims.expires = now + days * 24 * 3600;
-    claims.file = std::string(update::kManifestDocument);
-    launcher::trust::SignOptions options;
-    options.trusted_comment = launcher::trust::TrustedCommentText(claims, now);
-    const std::string signature = launcher::trust::SignatureFileText(
-        launcher::ToBytes(ReadFile(manifest.string())), key, options);
-    launcher::ReplaceFile(manifest.string() + ".minisig", {signature});
-    std::cout << "signed " << manifest.string() << ": release " << release << ", expires "
-              << launcher::trust::UtcTimeText(*claims.expires) << "\n";
+    SigningTerms terms = ReadSigningTerms(args, now);
+    terms.release = release;
+    std::cout << SignedLine(manifest.string(), SignFile(terms, manifest.string(), key)) << "\n";
 }
 
 int RunReleaseMake(const Args& args) {
@@ -91,7 +79,7 @@ int RunReleaseMake(const Args& args) {
 const bool registered = RegisterCommand(
     {"release make",
      "CLIENT_DIR OUT_DIR --version VERSION [--release N] [--block-size BYTES] "
-     "[--key NAME.key [--password-file FILE] [--expires DAYS]]",
+     "[--key NAME.key [--password-file FILE] [--expires DATE|DAYS]]",
      "Publishes the client folder for launchers that fetch only what changed: OUT_DIR gets "
      "mod_tarn_manifest.json (every file's size and sha256, and the sha256 of each block) and "
      "the files under mod_tarn_files/. Upload OUT_DIR's content to the mod information's "
@@ -104,7 +92,7 @@ const bool registered = RegisterCommand(
       {"--block-size BYTES", "bytes per block (default 1048576)"},
       {"--key NAME.key", "sign the manifest with this secret key"},
       {"--password-file FILE", "read the key's password from FILE instead of the terminal"},
-      {"--expires DAYS", "days until the signature expires (default 30)"}},
+      ExpiresOptionHelp()},
      RunReleaseMake});
 
 }  // namespace
