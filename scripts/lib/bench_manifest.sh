@@ -72,11 +72,16 @@ echo "bench: first install: $(update)"
 
 echo "bench: a start with nothing changed and a warm cache, $runs runs"
 start=$(python3 tools/bench/interleave.py --runs "$runs" \
-  --side "  ours (check)" "$ours update $url/ $bench/client $bench/cache" \
+  --side "  ours (check, whole process)" "$ours update $url/ $bench/client $bench/cache" \
   --before "echo '{\"version\":\"0\"}' >$bench/client/mod_tarn_version.txt" \
   --side "  nothing" "true")
 echo "$start"
-start_ms=$(python3 -c "print('%.0f' % ($(sed -n 's/^  ours (check): median \([0-9.]*\) s.*/\1/p' <<<"$start") * 1000))")
+# Inside the process: what a running launcher spends, its libraries already loaded.
+start_ms=$(for _ in $(seq "$runs"); do
+  version_copy 0
+  update | sed -n 's/.*elapsed_ms=\([0-9.]*\).*/\1/p'
+done | python3 -c "import statistics, sys; print('%.1f' % statistics.median(float(l) for l in sys.stdin))")
+echo "  ours inside the process: median $start_ms ms"
 
 changed=$(find "$bench/release/data" -type f | sort | awk -v n=$((files / 100)) 'NR % 99 == 1 && c < n {print; c++}')
 changed_bytes=0
