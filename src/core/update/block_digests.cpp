@@ -93,10 +93,9 @@ std::optional<FileDigests> DigestFile(const fs::path& file, std::int64_t block_s
     return digests;
 }
 
+// Asked for every file of the client at each start: two stats, file_size refusing a folder.
 std::optional<FileStamp> StampOf(const fs::path& file) {
     std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return std::nullopt;
     const auto size = fs::file_size(file, error);
     if (error)
         return std::nullopt;
@@ -135,9 +134,10 @@ void DigestCache::Load() {
     }
 }
 
-void DigestCache::Save() const {
-    if (file_.empty())
+void DigestCache::Save() {
+    if (file_.empty() || !changed_)
         return;
+    changed_ = false;
     std::ostringstream out;
     for (const auto& [path, entry] : entries_) {
         out << path << '\t' << entry.stamp.size << '\t' << entry.stamp.modified << '\t'
@@ -157,7 +157,7 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
                                                 const std::atomic<bool>* cancel) {
     const std::optional<FileStamp> stamp = StampOf(full);
     if (!stamp) {
-        entries_.erase(relative);
+        changed_ = entries_.erase(relative) > 0 || changed_;
         return std::nullopt;
     }
     const auto found = entries_.find(relative);
@@ -176,6 +176,7 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
 void DigestCache::Remember(const std::string& relative, const FileStamp& stamp,
                            std::int64_t block_size, FileDigests digests) {
     entries_[relative] = Entry{stamp, block_size, std::move(digests)};
+    changed_ = true;
 }
 
 }  // namespace launcher::update

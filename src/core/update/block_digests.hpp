@@ -51,11 +51,11 @@ class DigestCache {
                                        bool reread, const std::atomic<bool>* cancel);
     void Remember(const std::string& relative, const FileStamp& stamp, std::int64_t block_size,
                   FileDigests digests);
-    void Forget(const std::string& relative) { entries_.erase(relative); }
     // Files actually read since the cache was made.
     int FilesRead() const { return files_read_; }
-    // Writes the cache; a cache that cannot be written only costs reading files again.
-    void Save() const;
+    // Writes the cache when it changed; a cache that cannot be written only costs reading
+    // files again.
+    void Save();
 
   private:
     struct Entry {
@@ -68,6 +68,7 @@ class DigestCache {
     std::filesystem::path file_;
     std::map<std::string, Entry> entries_;
     int files_read_ = 0;
+    bool changed_ = false;
 };
 
 }  // namespace launcher::update
