@@ -43,6 +43,16 @@ struct Fetch {
 };
 
 // The range requests for published files a server's log shows.
+std::vector<Fetch> FilesFetched(const QStringList& lines);
+
+// The server logs a request once its answer is sent, which may be after the launcher printed
+// its end line: wait for `count` of them, and a little longer for any beyond.
+std::vector<Fetch> FilesFetchedOnceLogged(Program& server, std::size_t count) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FilesFetched(server.Lines()).size() >= count; }, 10000));
+    QTest::qWait(300);
+    return FilesFetched(server.Lines());
+}
+
 std::vector<Fetch> FilesFetched(const QStringList& lines) {
     static const QRegularExpression form(
         R"(GET /win/mod_tarn_files/(\S+) 206 bytes=(\d+)-(\d+))");
@@ -138,7 +148,8 @@ TEST_F(ManifestUpdate, ASecondReleaseFetchesOnlyWhatChangedAndRepairsADamagedFil
         EXPECT_EQ(run.WaitForExit(), 0);
     }
     ExpectClientMatchesRelease();
-    const std::size_t first_run = FilesFetched(server->Lines()).size();
+    const std::size_t first_run = FilesFetchedOnceLogged(*server, 4).size();
+    EXPECT_EQ(first_run, 4u);  // one request for each file: its blocks are adjacent
 
     QByteArray big = ReadBytes(release_ + "/data/big.pak");
     big[7 * kBlock + 3] = static_cast<char>(big[7 * kBlock + 3] ^ 1);
@@ -147,7 +158,7 @@ TEST_F(ManifestUpdate, ASecondReleaseFetchesOnlyWhatChangedAndRepairsADamagedFil
     Publish("2.0");
     WriteBytes(client_ + "/data/b.txt", "x");  // damaged on the player's disk
     RunUntil(launcher, "status 0: 更新完成：3 个文件已更新，下载 0.06 MB");
-    const std::vector<Fetch> all = FilesFetched(server->Lines());
+    const std::vector<Fetch> all = FilesFetchedOnceLogged(*server, first_run + 3);
     const std::vector<Fetch> second(all.begin() + static_cast<std::ptrdiff_t>(first_run), all.end());
     ASSERT_EQ(second.size(), 3u);
     EXPECT_EQ(second[0].file, "data/a.txt");
@@ -188,7 +199,7 @@ TEST_F(ManifestUpdate, AWrongBlockIsNeverInstalledAndAKilledRunResumes) {
     const auto fast = Serve();
     PointCatalogueAt(base_);
     RunUntil(launcher, "status 0: 更新完成：1 个文件已更新");
-    const std::vector<Fetch> fetched = FilesFetched(fast->Lines());
+    const std::vector<Fetch> fetched = FilesFetchedOnceLogged(*fast, 1);
     ASSERT_EQ(fetched.size(), 1u);
     EXPECT_EQ(fetched[0].file, "data/big.pak");
     EXPECT_EQ(fetched[0].first, verified * kBlock);
