@@ -38,8 +38,8 @@ std::filesystem::perms OutputPermissions(const std::string& base_path) {
 }
 
 // A skin given with --skin must be one the launcher can read with this profile (unless --force);
-// its findings are warnings, errors with --strict.
-launcher::Bytes GivenSkin(const Args& args) {
+// its findings join the others.
+launcher::Bytes GivenSkin(const Args& args, CheckReport& findings) {
     const std::string path = args.RequireOption("skin");
     const launcher::Bytes block = launcher::ToBytes(ReadFile(path));
     std::optional<launcher::skin::Object> root;
@@ -52,19 +52,16 @@ launcher::Bytes GivenSkin(const Args& args) {
         std::cerr << "launcherctl pack: warning: " << error.what() << " (packed with --force)\n";
         return block;
     }
-    CheckReport report;
-    ReportSkinFindings({std::move(*root), std::nullopt, {}}, path, nullptr, report);
-    if (report.Finish(args.Flag("strict")) != 0)
-        throw launcher::FormatError("--strict packs no skin with findings");
+    ReportSkinFindings({std::move(*root), std::nullopt, {}}, path, nullptr, findings);
     return block;
 }
 
 // --skin FILE, none with --no-skin, else the skin a packed launcher already carries.
-launcher::Bytes SkinToPack(const Args& args, const PackBase& base) {
+launcher::Bytes SkinToPack(const Args& args, const PackBase& base, CheckReport& findings) {
     if (args.Option("skin") && args.Flag("no-skin"))
         throw UsageError("--skin and --no-skin exclude each other");
     if (args.Option("skin"))
-        return GivenSkin(args);
+        return GivenSkin(args, findings);
     if (args.Flag("no-skin") || !base.was_packed)
         return {};
     launcher::Bytes kept = ReadPackedContents(base, args.Profile()).skin;
@@ -79,9 +76,11 @@ int Pack(const Args& args) {
     const std::string out_path = args.RequireOption("output");
     const std::string config_path = args.RequireOption("config");
     const PackBase base = ReadPackBase(base_path, args.Flag("force"), args.Profile());
-    const TExecutableStructure record =
-        ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
-    const launcher::Bytes skin = SkinToPack(args, base);
+    CheckReport findings;
+    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, findings);
+    const launcher::Bytes skin = SkinToPack(args, base, findings);
+    if (findings.Finish(args.Flag("strict")) != 0)
+        throw launcher::FormatError("--strict packs nothing with findings");
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const auto release_keys = PackReleaseKeys(args, base_path, keys);
     const launcher::Bytes area = launcher::config::BuildConfigArea(
@@ -169,7 +168,7 @@ const bool registered = [] {
           {"--no-skin", "pack without a skin (the built-in layout), dropping a kept one"},
           {"-o OUT", "the packed launcher to write"},
           {"--force", "take any program as BIN, and a skin that cannot be read, with a warning"},
-          {"--strict", "warnings about the skin count as errors (exit 1)"},
+          {"--strict", "every finding (configuration, skin) is an error: nothing is packed"},
           {"--release-key CURRENT.pub[,NEXT.pub]",
            "the public keys catalogue documents and packages must be signed with"},
           {"--no-release-key", "drop kept release keys: nothing needs to be signed"}},

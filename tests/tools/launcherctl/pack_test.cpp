@@ -147,13 +147,32 @@ TEST_F(LauncherctlPack, ConfigurationsThatBreakTheLauncherAreRefusedWithTheReaso
     }
 }
 
-TEST_F(LauncherctlPack, LocalModeIsPackedWithAWarning) {
-    for (const char* address : {"", "local", "Local"}) {
-        const ToolRun run =
-            Pack(Temp("launcher"), With("ServerListURL", address).dump(), Temp("out"));
+// Values the launcher works with but seldom meant, or cannot use: packed with a warning, refused
+// with --strict.
+TEST_F(LauncherctlPack, ConfigurationFindingsAreWarningsOrWithStrictErrors) {
+    const struct {
+        nlohmann::json config;
+        std::string finding;
+    } cases[] = {
+        {With("ServerListURL", ""), "config.json: ServerListURL: warning: is empty: the launcher "
+                                    "will run in local mode"},
+        {With("ServerListURL", "local"), "ServerListURL: warning: is \"local\": the launcher will "
+                                         "run in local mode"},
+        {With("ServerListURL", "Local"), "ServerListURL: warning: \"Local\" is not an http://"},
+        {With("ServerListURL", "htp://x/m.json"), "ServerListURL: warning: \"htp://x/m.json\" is not"},
+        {With("ServerListURL3", "ftp://x/m.json"), "ServerListURL3: warning: \"ftp://x/m.json\""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Pack(Temp("launcher"), c.config.dump(), Temp("out"));
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(Has(run.err, "local mode"), std::string(address) != "Local") << run.err;
+        EXPECT_TRUE(Has(run.err, c.finding)) << c.finding << '\n' << run.err;
+        fs::remove(Temp("out"));
+        const ToolRun strict = Pack(Temp("launcher"), c.config.dump(), Temp("out"), " --strict");
+        EXPECT_EQ(strict.status, 1) << c.finding;
+        EXPECT_TRUE(Has(strict.err, c.finding)) << strict.err;
+        EXPECT_FALSE(fs::exists(Temp("out"))) << c.finding;
     }
+    EXPECT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("out"), " --strict").status, 0);
 }
 
 TEST_F(LauncherctlPack, RepackingKeepsTheSkinUnlessToldToDropIt) {

@@ -122,12 +122,13 @@ constexpr const char* kFlawedForm =
     "    URLKind = ukHomPage\n"                // 7
     "    Picture = '@file:missing.png'\n"      // 8
     "    Colour = clRed\n"                     // 9
-    "    Left = 390\n"                         // 10
-    "  end\n"                                  // 11
-    "  object Home: TuLable\n"                 // 12
-    "    Font.Color = clRedd\n"                // 13
-    "    Font.Style = [fsBlod]\n"              // 14
-    "    OnClick = LableClick\n"               // 15
+    "    URL = 'htp://home.example'\n"       // 10
+    "    Left = 390\n"                         // 11
+    "  end\n"                                  // 12
+    "  object Home: TuLable\n"                 // 13
+    "    Font.Color = clRedd\n"                // 14
+    "    Font.Style = [fsBlod]\n"              // 15
+    "    OnClick = LableClick\n"               // 16
     "  end\n"
     "end\n";
 
@@ -147,16 +148,18 @@ TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
              "Color?)",
              ":6:3: Home: warning: the control (390, 0, 75 x 25) lies outside its window (400 x "
              "300)",
-             ":12:3: Home: warning: a second control named Home",
-             ":13:5: Home.Font.Color: warning: unknown colour clRedd (did you mean clRed?)",
-             ":14:5: Home.Font.Style: warning: unknown font style fsBlod (did you mean fsBold?)",
+             ":10:5: Home.URL: warning: \"htp://home.example\" is not an http://, https:// or "
+             "ftp:// address",
+             ":13:3: Home: warning: a second control named Home",
+             ":14:5: Home.Font.Color: warning: unknown colour clRedd (did you mean clRed?)",
+             ":15:5: Home.Font.Style: warning: unknown font style fsBlod (did you mean fsBold?)",
              ":1:1: MainForm: warning: the skin has no start button (TuStartBtton)",
              ":1:1: MainForm: warning: the skin has no server tree (TuTreeView)",
              ":1:1: MainForm: warning: the skin has no status label (TuInfLable)",
          }) {
         EXPECT_NE(run.out.find(file + expected), std::string::npos) << expected << '\n' << run.out;
     }
-    EXPECT_NE(run.out.find(file + ": 11 findings"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(file + ": 12 findings"), std::string::npos) << run.out;
 
     const auto strict = RunLauncherctl(check + " --strict", true);
     EXPECT_EQ(strict.status, 1);
