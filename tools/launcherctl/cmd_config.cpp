@@ -8,6 +8,7 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "core/profile/embedded.hpp"
 #include "core/trust/minisign.hpp"
 #include "core/trust/release_keys.hpp"
 #include "pack_base.hpp"
@@ -71,12 +72,24 @@ launcher::Bytes SkinToPack(const Args& args, const PackBase& base, CheckReport& 
     return kept;
 }
 
+// A launcher built with the public development profile has published secrets.
+std::optional<std::string> DevelopmentProfileNotice(const std::string& program) {
+    if (launcher::profile::FindProgramFingerprint(program) !=
+        launcher::profile::DevelopmentProfileFingerprint())
+        return std::nullopt;
+    return std::string(launcher::profile::kDevelopmentProfileNotice) +
+           " (its passwords and keys are known to all; build the launcher with your own "
+           "profile: -DLAUNCHER_PROFILE=FILE)";
+}
+
 int Pack(const Args& args) {
     const std::string base_path = args.RequireOption("launcher");
     const std::string out_path = args.RequireOption("output");
     const std::string config_path = args.RequireOption("config");
     const PackBase base = ReadPackBase(base_path, args.Flag("force"), args.Profile());
     CheckReport findings;
+    if (const auto notice = DevelopmentProfileNotice(base.image))
+        findings.Warn(base_path, *notice);
     const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, findings);
     const launcher::Bytes skin = SkinToPack(args, base, findings);
     if (findings.Finish(args.Flag("strict")) != 0)
@@ -113,6 +126,8 @@ int InspectLauncher(const std::string& path, const std::string& program, const A
     out["TailLength"] = launcher::config::FindConfigTail(file);
     out["ReleaseKeys"] = ReleaseKeyIds(file, keys);
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (const auto notice = DevelopmentProfileNotice(program))
+        std::cerr << "launcherctl inspect: " << path << ": " << *notice << '\n';
     if (out["ReleaseKeys"].empty())
         std::cerr << "launcherctl inspect: " << path
                   << " carries no release key: it accepts unsigned documents\n";
@@ -168,7 +183,9 @@ const bool registered = [] {
           {"--no-skin", "pack without a skin (the built-in layout), dropping a kept one"},
           {"-o OUT", "the packed launcher to write"},
           {"--force", "take any program as BIN, and a skin that cannot be read, with a warning"},
-          {"--strict", "every finding (configuration, skin) is an error: nothing is packed"},
+          {"--strict",
+           "every finding (configuration, skin, a launcher built with the development profile) "
+           "is an error: nothing is packed"},
           {"--release-key CURRENT.pub[,NEXT.pub]",
            "the public keys catalogue documents and packages must be signed with"},
           {"--no-release-key", "drop kept release keys: nothing needs to be signed"}},

@@ -68,7 +68,12 @@ TEST_F(LauncherctlPack, OnlyALauncherProgramIsABaseUnlessForced) {
         EXPECT_TRUE(Has(run.err, "not a launcher program")) << run.err;
         EXPECT_FALSE(fs::exists(Temp("out"))) << base;
     }
-    EXPECT_EQ(Pack(Temp("random"), kConfig.dump(), Temp("out"), " --force").status, 0);
+    const ToolRun forced = Pack(Temp("random"), kConfig.dump(), Temp("out"), " --force");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(Has(forced.err, "warning: " + Temp("random").string() +
+                                    " is not a launcher program"))
+        << forced.err;
+    EXPECT_TRUE(Has(forced.err, "carries no profile fingerprint")) << forced.err;
     EXPECT_EQ(Inspect(Temp("out"))["Title"], "热血传奇");
 }
 
@@ -172,7 +177,23 @@ TEST_F(LauncherctlPack, ConfigurationFindingsAreWarningsOrWithStrictErrors) {
         EXPECT_TRUE(Has(strict.err, c.finding)) << strict.err;
         EXPECT_FALSE(fs::exists(Temp("out"))) << c.finding;
     }
-    EXPECT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("out"), " --strict").status, 0);
+}
+
+// The development profile's secrets are public: a launcher built with it is packed with a
+// warning, never with --strict, and inspect says so too.
+TEST_F(LauncherctlPack, ALauncherWithTheDevelopmentProfileIsNotForRelease) {
+    using namespace launcher::profile;
+    const bool development = EmbeddedProfileFingerprint() == DevelopmentProfileFingerprint();
+    const std::string notice = "not for release: built with the public development profile";
+    const ToolRun run = Pack(Temp("launcher"), kConfig.dump(), Temp("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Has(run.err, Temp("launcher").string() + ": warning: " + notice), development)
+        << run.err;
+    EXPECT_EQ(Has(Launcherctl("inspect " + ShellQuote(Temp("out"))).err, notice), development);
+    fs::remove(Temp("out"));
+    EXPECT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("out"), " --strict").status,
+              development ? 1 : 0);
+    EXPECT_EQ(fs::exists(Temp("out")), !development);
 }
 
 TEST_F(LauncherctlPack, RepackingKeepsTheSkinUnlessToldToDropIt) {
