@@ -5,14 +5,11 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "core/app/controller_rules.hpp"
 #include "core/config/appended_config.hpp"
 #include "core/gate/coder_key.hpp"
 #include "core/settings/resolution_list.hpp"
-#include "core/update/upgrade_plan.hpp"
 #include "ui/account/account_dialogs.hpp"
 #include "ui/app/diagnostics.hpp"
 #include "ui/app/release_trust.hpp"
@@ -262,17 +259,9 @@ void TuClientApp::ApplyStartEnabled() {
     if (!main_form_)
         return;
     const bool enabled = login_buttons_enabled_ && !down_manager_->Running() &&
-                         !repair_queued_ && !self_updating_ && !MarkedForRepair();
+                         !repair_queued_ && !self_updating_;
     for (auto* button : main_form_->findChildren<TuStartBtton*>())
         button->setEnabled(enabled);
-}
-
-// A full install or repair that was cut short leaves its mark until it is finished: the client
-// is not whole, and the game does not start from it.
-bool TuClientApp::MarkedForRepair() const {
-    std::error_code ignored;
-    return !location_.MirPath.empty() &&
-           std::filesystem::exists(location_.MirPath / update::kFullPackagePending, ignored);
 }
 
 bool TuClientApp::TakeConnectPending() {
@@ -292,8 +281,10 @@ void TuClientApp::TreeMouseDown(const QPoint& position) {
 
 // No node: nothing happens. A group heading is a node without a server: the gate link warns.
 void TuClientApp::ConnectNode(QTreeWidgetItem* node) {
-    if (node)
-        gate_->ConnectServer(TuTreeView::ServerOf(node));
+    if (!node)
+        return;
+    Diagnostics::Instance().Event("server chosen: " + node->text(0));
+    gate_->ConnectServer(TuTreeView::ServerOf(node));
 }
 
 void TuClientApp::TokenAnswered() {

@@ -193,7 +193,6 @@ signals:
     void PackageRunClosed();
     void OpenPackageRun(bool repair);
     bool StartQueuedRepair();
-    bool MarkedForRepair() const;
     // The start buttons follow the gate link, and stay off while a package run is open.
     void ApplyStartEnabled();
     void TreeMouseDown(const QPoint& position);

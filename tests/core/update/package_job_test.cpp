@@ -9,6 +9,7 @@
 #include "core/common/error.hpp"
 #include "core/trust/release_policy.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/keyed_policy.hpp"
 
 namespace launcher::update {
 namespace {
@@ -120,7 +121,7 @@ constexpr char kDataSha256[] = "3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9
 
 TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256AndSizeIsUnpacked) {
     const launcher::testing::ScratchFolder scratch("package_job_keys");
-    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
+    const launcher::testing::KeyedPolicyForTest keyed;
     const PackageDigest signed_sha256{DigestKind::kSha256, kDataSha256};
     const struct {
         const char* what;
@@ -155,7 +156,6 @@ TEST(PackageJob, WithReleaseKeysOnlyAPackageMatchingItsSignedSha256AndSizeIsUnpa
         EXPECT_EQ(job.Refusal().empty(), c.finished) << c.what << ": " << job.Failure();
         EXPECT_FALSE(!c.finished && fs::exists(folder / "mod_tarn.zip")) << c.what;
     }
-    trust::SetActivePolicy({});
 }
 
 // Stands for a package unpacked while it downloaded: counts renames and discards.

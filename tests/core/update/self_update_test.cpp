@@ -10,6 +10,7 @@
 
 #include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
+#include "support/keyed_policy.hpp"
 
 namespace launcher::update {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(SelfUpdate, AVerifiedLauncherIsPlannedUnderItsName) {
 }
 
 TEST_F(SelfUpdate, WithReleaseKeysTheFetchedFileMustCarryTheSignedSha256AndSize) {
-    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
+    const launcher::testing::KeyedPolicyForTest keyed;
     const std::string sha256 = *FileDigestHex(root_ / "scratch", DigestKind::kSha256);
     const struct {
         std::string sha256;
@@ -141,13 +142,12 @@ TEST_F(SelfUpdate, WithReleaseKeysTheFetchedFileMustCarryTheSignedSha256AndSize)
             EXPECT_TRUE(TempIsEmpty());
         }
     }
-    trust::SetActivePolicy({});
 }
 
 // The signed digest is the package's own: what it holds beside the launcher is covered too,
 // and a digest of the launcher entry alone no longer lets extra entries through.
 TEST_F(SelfUpdate, WithReleaseKeysAPackageIsCheckedWholeBeforeItIsUnpacked) {
-    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
+    const launcher::testing::KeyedPolicyForTest keyed;
     info_.LoginVerZip = true;
     services_.documents[info_.LoginVerURL] = "package bytes";
     services_.package = {{"launcher", "new launcher"}, {"GameClient3/Game.exe", "not signed"}};
@@ -166,7 +166,6 @@ TEST_F(SelfUpdate, WithReleaseKeysAPackageIsCheckedWholeBeforeItIsUnpacked) {
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->script.destinations.size(), 2u);
     ASSERT_EQ(plan->script.sha256.size(), 2u);  // the swap checks each file again
-    trust::SetActivePolicy({});
 }
 
 TEST_F(SelfUpdate, NothingIsFetchedWithoutACheckableDifference) {

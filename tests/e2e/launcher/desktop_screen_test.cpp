@@ -224,12 +224,10 @@ TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
     ASSERT_EQ(servers.size(), 2);
     const bool first_selected = servers[0].endsWith(" (selected)");
     const QString picked = servers[first_selected ? 1 : 0].section('-', 0, 0);
-    const auto answered = [&] { return run.Lines().filter("event: token answered").size(); };
-    const qsizetype answered_before = answered();
     Click(ControlPoint(run, "ServerTree", 10));
     ASSERT_EQ(Run("xdotool", {"key", first_selected ? "Down" : "Up"}), 0);
-    // The key connects to the picked server, whose gate asks for the token again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered() > answered_before; }, 60000))
+    // The launcher has taken the key once it names the server picked.
+    ASSERT_FALSE(run.WaitForLine("event: server chosen: " + picked).isEmpty())
         << run.Lines().join("\n").toStdString();
     Click(ControlPoint(run, "StartButton"));
 

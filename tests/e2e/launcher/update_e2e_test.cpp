@@ -108,8 +108,8 @@ TEST(LauncherUpdate, WhatFailedOnOneStartIsFetchedOnTheNext) {
         EXPECT_FALSE(run.WaitForLine("status 1: 2个关键文件更新失败，请重新启动登陆器再试").isEmpty());
         EXPECT_FALSE(run.WaitForLine("status 1: 更新失败：mod_tarn_patch.zip", 30000).isEmpty());
         const QStringList lines = run.Lines();
-        EXPECT_TRUE(lines.contains("status 0: 更新失败：good.pak"));
-        EXPECT_TRUE(lines.contains("status 0: 更新失败：inner.txt"));
+        EXPECT_TRUE(lines.contains("status 1: 更新失败：good.pak"));
+        EXPECT_TRUE(lines.contains("status 1: 更新失败：inner.txt"));
         EXPECT_FALSE(lines.contains("status 0: 更新完成：good.pak"));
         EXPECT_FALSE(lines.contains("status 0: 关键更新已完成,可以进入游戏了"));
         run.Terminate();

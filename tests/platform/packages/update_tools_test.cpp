@@ -19,6 +19,7 @@
 #include "support/make_archive.hpp"
 #include "support/read_file.hpp"
 #include "support/serve_process.hpp"
+#include "support/keyed_policy.hpp"
 
 namespace launcher::update {
 namespace {
@@ -151,12 +152,11 @@ TEST_F(UpdateTools, WithReleaseKeysAnItemIsInstalledOnlyWhenItsSha256Matches) {
     signed_item("unnamed.pak", "", 5);
     signed_item("unsized.pak", sha256, 0);
     signed_item("longer.pak", sha256, 4);  // the server sends more than was signed
-    trust::SetActivePolicy(trust::ReleasePolicy({}, nullptr));
+    const launcher::testing::KeyedPolicyForTest keyed;
     platform::CurlToolServices services("CP936", nullptr);
     TUpdateManager manager(info_, services);
     manager.HomePath = (folder_ / "home").string();
     manager.DownloadBy(TutDownType::dtSystem);
-    trust::SetActivePolicy({});
     EXPECT_EQ(ReadAll(folder_ / "home/good.pak"), "new a");
     EXPECT_FALSE(fs::exists(folder_ / "home/forged.pak"));
     EXPECT_FALSE(fs::exists(folder_ / "home/unnamed.pak"));

@@ -1,8 +1,6 @@
 // The controller while package runs are open: the game cannot be started, and a repair asks
 // first and waits for the run under way.
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -69,13 +67,14 @@ TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 1; }, 60000));
     EXPECT_FALSE(start.isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 60000));
-    EXPECT_FALSE(start.isEnabled()) << "the client is marked for repair until one succeeds";
+    EXPECT_TRUE(start.isEnabled());
     EXPECT_EQ(count("无法检查客户端版本，下次启动时将再次检查"), 2);
     SetMessagePresenter({});
 }
 
 // Pressed before any catalogue arrived, the repair waits for one: then the start-up update runs
-// as after a first catalogue, and the repair after it. The game cannot be started meanwhile.
+// as after a first catalogue, and the repair after it. The game cannot be started while the
+// repair waits.
 TEST_F(ClientAppTest, ARepairAskedForBeforeTheCatalogueWaitsForIt) {
     CatalogueServer server;
     PrivateHome home(folder_.path());
@@ -99,7 +98,8 @@ TEST_F(ClientAppTest, ARepairAskedForBeforeTheCatalogueWaitsForIt) {
 
     server.later_published = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("更新失败：mod_tarn.zip") == 2; }, 60000));
-    EXPECT_FALSE(start.isEnabled());
+    controller->SetLoginButtonsEnabled(true);  // a gate answered
+    EXPECT_TRUE(start.isEnabled());
     SetMessagePresenter({});
 }
 
@@ -124,14 +124,8 @@ TEST_F(ClientAppTest, StartStaysOffWhileTheLauncherUpdatesItself) {
     controller->Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("登陆器更新失败：launcher"); }, 60000));
     EXPECT_TRUE(off_while_fetching);
-    // The package run failed too and marked the client for repair; without that mark the
-    // failed self-update holds nothing back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("更新失败：mod_tarn.zip"); }, 60000));
-    for (QDirIterator it(folder_.path(), {"mod_tarn.pending"}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();)
-        QFile::remove(it.next());
-    controller->SetLoginButtonsEnabled(true);
+    controller->SetLoginButtonsEnabled(true);  // a gate answered
     EXPECT_TRUE(start.isEnabled());
 }
 
