@@ -186,8 +186,10 @@ class Checker {
         if (const auto reference = AssetReference(value)) {
             if (!probe_)
                 return;
-            if (const auto problem = probe_(*reference))
+            if (const auto problem = probe_(*reference)) {
                 Add(at, where, "picture " + *reference + ": " + *problem);
+                findings_.back().error = true;  // compiling needs the file
+            }
             return;
         }
         if (!HoldsPicture(value))

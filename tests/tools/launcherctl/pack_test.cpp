@@ -257,10 +257,14 @@ TEST_F(LauncherctlPack, ALauncherBuiltOrPackedWithAnotherProfileIsRefused) {
                    " --profile " + ShellQuote(Temp("same.ini")))
                   .status,
               0);
-    const ToolRun inspect = Launcherctl("inspect " + ShellQuote(Temp("out")) + with_other);
-    EXPECT_EQ(inspect.status, 1);
-    EXPECT_TRUE(Has(inspect.err, "built with another profile")) << inspect.err;
-    EXPECT_EQ(inspect.out, "");
+    // Every command that reads the launcher explains the mismatch the same way.
+    for (const std::string command : {"inspect ", "skin check ", "skin decompile "}) {
+        const ToolRun run = Launcherctl(command + ShellQuote(Temp("out")) + with_other);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_TRUE(Has(run.err, Temp("out").string() + " was built with another profile"))
+            << command << run.err;
+        EXPECT_EQ(run.out, "") << command;
+    }
 }
 
 TEST_F(LauncherctlPack, TheSameInputsGiveTheSameBytes) {

@@ -138,12 +138,12 @@ TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
     const std::string check =
         "skin check " + ShellQuote(Temp("flawed.txt")) + " --assets " + ShellQuote(Temp("assets"));
     const auto run = RunLauncherctl(check, true);
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, 1) << run.out;  // the missing picture file, as compile finds it
     const std::string file = Temp("flawed.txt").string();
     for (const std::string expected : {
              ":4:3: Start: warning: unknown class TuStartButton (did you mean TuStartBtton?)",
              ":7:5: Home.URLKind: warning: unknown value ukHomPage (did you mean ukHomePage?)",
-             ":8:5: Home.Picture: warning: picture @file:missing.png: no file",
+             ":8:5: Home.Picture: error: picture @file:missing.png: no file",
              ":9:5: Home.Colour: warning: TuURLButton has no property Colour (did you mean "
              "Color?)",
              ":6:3: Home: warning: the control (390, 0, 75 x 25) lies outside its window (400 x "
@@ -173,6 +173,28 @@ TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
     EXPECT_EQ(fine.status, 1) << fine.out;
     EXPECT_NE(fine.out.find("no server tree"), std::string::npos) << fine.out;
     EXPECT_EQ(fine.out.find("TuStartBtton)"), std::string::npos) << fine.out;
+}
+
+// A picture file that is not there stops compile, so check calls it an error too.
+TEST(LauncherctlSkin, AMissingPictureIsAnErrorInCheckAndCompile) {
+    Write(Temp("nopicture.txt"),
+          "object MainForm: TMainForm\n"
+          "  object Start: TuStartBtton\n"
+          "    Picture = '@file:missing.png'\n"
+          "  end\n"
+          "end\n");
+    fs::create_directories(Temp("empty"));
+    const std::string form = ShellQuote(Temp("nopicture.txt"));
+    for (const std::string& command :
+         {"skin check " + form, "skin compile " + form + " -o " + ShellQuote(Temp("np.bin"))}) {
+        const auto run = RunLauncherctl(command + " --assets " + ShellQuote(Temp("empty")), true);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.out.find(":3:5: Start.Picture: error: picture @file:missing.png: no file"),
+                  std::string::npos)
+            << command << '\n'
+            << run.out;
+    }
+    EXPECT_FALSE(fs::exists(Temp("np.bin")));
 }
 
 TEST(LauncherctlSkin, CompileAndPackRunTheCheck) {
