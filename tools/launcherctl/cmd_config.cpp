@@ -90,7 +90,8 @@ int Pack(const Args& args) {
     CheckReport findings;
     if (const auto notice = DevelopmentProfileNotice(base.image))
         findings.Warn(base_path, *notice);
-    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path, findings);
+    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path,
+                                                       args.Profile().AnsiCodepage(), findings);
     const launcher::Bytes skin = SkinToPack(args, base, findings);
     if (findings.Finish(args.Flag("strict")) != 0)
         throw launcher::FormatError("--strict packs nothing with findings");

@@ -124,11 +124,12 @@ void CheckAddresses(const TExecutableStructure& record, const std::string& name,
 }  // namespace
 
 TExecutableStructure ReadPackConfig(const std::string& json_text, const std::string& name,
-                                    CheckReport& findings) {
+                                    std::string_view codepage, CheckReport& findings) {
     TExecutableStructure record;
     try {
         record = RecordFromJson(ParseObject(json_text));
         CheckNames(record);
+        launcher::config::EncodeExecutableStructure(record, codepage);  // every text fits
     } catch (const FormatError& error) {
         throw FormatError(name + ": " + error.what());
     }

@@ -21,7 +21,8 @@ SkinSource ReadSkinText(const std::string& path, const std::string& text,
         source.root = skin::TextToObject(text, *source.positions, profile.AnsiCodepage(),
                                          &source.text_warnings);
     } catch (const skin::TextFormError& error) {
-        throw FormatError(path + ": " + error.what());
+        throw FormatError(path + ":" + std::to_string(error.line) + ":" +
+                          std::to_string(error.column) + ": " + error.reason);
     }
     return source;
 }

@@ -47,7 +47,8 @@ TextFormError::TextFormError(const std::string& message, int line_number, int co
     : FormatError("line " + std::to_string(line_number) + ", column " +
                   std::to_string(column_number) + ": " + message),
       line(line_number),
-      column(column_number) {}
+      column(column_number),
+      reason(message) {}
 
 TextLexer::TextLexer(std::string_view text, std::string_view codepage,
                      std::vector<TextFormWarning>* warnings)

@@ -130,7 +130,7 @@ TEST_F(LauncherctlPack, ConfigurationsThatBreakTheLauncherAreRefusedWithTheReaso
         {With("sAppName", "Game").dump(), "overwrite the game client's Game.exe"},
         {With("sAppName", "gAME").dump(), "overwrite the game client's Game.exe"},
         {With("sAppName", "a/b").dump(), "plain file name"},
-        {With("Title", std::string(101, 't')).dump(), "Title"},
+        {With("Title", std::string(101, 't')).dump(), "config.json: Title is 101 bytes long"},
         {With("sAppName", "一二三四五六七八九十十").dump(), "sAppName"},
         {With("Titel", "x").dump(), "config.json: unknown configuration key \"Titel\" (did you "
                                     "mean \"Title\"?)"},

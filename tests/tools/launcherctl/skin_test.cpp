@@ -246,7 +246,7 @@ TEST(LauncherctlSkin, BadFormsAndEscapingNamesWriteNothing) {
         std::string form;
         std::string message;
     } cases[] = {
-        {"object A: T\n  Left 5\nend\n", "line 2, column 8: expected '='"},
+        {"object A: T\n  Left 5\nend\n", "bad.txt:2:8: expected '='"},
         {"object A: T\n  P = '@file:../outside.png'\nend\n", "leaves the asset folder"},
         {"object A: T\n  P = '@file:" + Temp("outside.png").string() + "'\nend\n",
          "leaves the asset folder"},
