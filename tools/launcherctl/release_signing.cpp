@@ -108,22 +108,23 @@ std::string ReadKeyPassword(const Args& args, bool confirm) {
 
 namespace {
 
-bool IsPublicKeyText(std::string_view text) {
+// Whether `read` takes the text without a FormatError: which kind of key file it is.
+template <typename Read>
+bool Reads(Read read) {
     try {
-        trust::ParsePublicKey(text);
+        read();
         return true;
     } catch (const launcher::FormatError&) {
         return false;
     }
 }
 
+bool IsPublicKeyText(std::string_view text) {
+    return Reads([text] { trust::ParsePublicKey(text); });
+}
+
 bool IsSecretKeyText(std::string_view text) {
-    try {
-        trust::SecretKeyFileIsEncrypted(text);
-        return true;
-    } catch (const launcher::FormatError&) {
-        return false;
-    }
+    return Reads([text] { trust::SecretKeyFileIsEncrypted(text); });
 }
 
 }  // namespace
