@@ -12,6 +12,8 @@
 #   share/bash-completion/completions/launcherctl
 # The operator profile (ciphers, keys) is compiled into the programs and never installed.
 set(LAUNCHER_PACKAGE game-launcher)
+set(LAUNCHER_PACKAGE_CONTACT "Game launcher maintainers <maintainers@game-launcher.example>"
+    CACHE STRING "The package's maintainer, as Debian writes it: Name <address>")
 
 install(TARGETS launcherctl RUNTIME DESTINATION bin)
 install(TARGETS launcher skin_art RUNTIME DESTINATION lib/${LAUNCHER_PACKAGE})
@@ -37,9 +39,10 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/launcherctl.bash-completion"
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
     add_custom_command(OUTPUT "${packaging_out}/launcherctl.1.gz"
-        COMMAND sh -c "\"$1\" --no-info --section=1 --help-option='help --all' --name='the game launcher operator tool' \"$2\" | gzip -9n >\"$3\""
+        COMMAND sh -c "\"$1\" --no-info --section=1 --help-option='help --all' --name='the game launcher operator tool' --include=\"$4\" \"$2\" | gzip -9n >\"$3\""
                 sh "${HELP2MAN}" "$<TARGET_FILE:launcherctl>" "${packaging_out}/launcherctl.1.gz"
-        DEPENDS launcherctl VERBATIM)
+                "${PROJECT_SOURCE_DIR}/packaging/launcherctl.h2m"
+        DEPENDS launcherctl "${PROJECT_SOURCE_DIR}/packaging/launcherctl.h2m" VERBATIM)
     add_custom_target(launcherctl_man ALL DEPENDS "${packaging_out}/launcherctl.1.gz")
     install(FILES "${packaging_out}/launcherctl.1.gz" DESTINATION share/man/man1)
 endif()
@@ -47,16 +50,18 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${LAUNCHER_PACKAGE})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Launcher maintainers <launcher@localhost>")
+set(CPACK_PACKAGE_CONTACT "${LAUNCHER_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Skinned game launcher for a Mir-style online game, with its operator tool")
+# Debian shows the description as lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "The launcher program that operators pack with their configuration and skin, the \
-launcherctl tool that packs it and publishes catalogues, and the demo skin.")
+    "The launcher program that operators pack with their configuration and skin,\n\
+the launcherctl tool that packs it and publishes catalogues, and the demo skin.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": the package holds no game, only the launcher operators pack and their tool.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened on the first transfer rather than linked, so the library scan does not see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")

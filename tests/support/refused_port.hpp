@@ -25,6 +25,7 @@ class RefusedPort {
     ~RefusedPort() { ::close(fd_); }
 
     int Port() const { return port_; }
+    int Descriptor() const { return fd_; }
     // From now on connections are taken but never accepted: a request waits for an answer that
     // never comes.
     void ListenSilently() { ::listen(fd_, 4); }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/catalogue/substitution.hpp"
+#include "core/common/address.hpp"
 #include "core/update/self_update_script.hpp"
 #include "core/update/update_path.hpp"
 
@@ -42,15 +43,6 @@ std::string Element(const std::string& path, std::size_t index) {
     return path + "[" + std::to_string(index) + "]";
 }
 
-bool HasScheme(std::string_view text, std::string_view scheme) {
-    const std::string prefix = std::string(scheme) + "://";
-    if (text.size() <= prefix.size())
-        return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
 // The port as the launcher converts it: the member's text as a whole 32-bit number.
 std::optional<std::int32_t> PortOf(const Json& server) {
     return catalogue::ParseInt32Text(ReadText(server, "port"));
@@ -62,7 +54,7 @@ void CheckItemAddress(const Json& item, const std::string& path, DocumentReport&
     const bool ftp = kind == 3;
     if (url.empty())
         out.Warn(Member(path, "Url"), "is empty: the item cannot be fetched");
-    else if (ftp ? !(HasScheme(url, "ftp") || HasScheme(url, "ftps")) : !IsWebAddress(url))
+    else if (ftp ? !launcher::HasAddressScheme(url, {"ftp", "ftps"}) : !IsWebAddress(url))
         out.Warn(Member(path, "Url"), std::string("is not an ") +
                                           (ftp ? "ftp:// or ftps://" : "http:// or https://") +
                                           " address");
@@ -128,6 +120,9 @@ void CheckLauncher(const Json& document, DocumentReport& out) {
     }
     if (!IsWebAddress(url))
         out.Warn(Member(path, "LoginVerURL"), "is not an http:// or https:// address");
+    else if (url.back() == '/')
+        out.Warn(Member(path, "LoginVerURL"),
+                 "ends in '/': it must name the new launcher file, not its folder");
     if (!IsDigestText(ReadText(*launcher, "LoginVerMD5")))
         out.Warn(Member(path, "LoginVerMD5"),
                  "is not 32 hexadecimal digits: the launcher never updates itself");
@@ -196,7 +191,7 @@ bool IsDigestText(std::string_view text) {
 }
 
 bool IsWebAddress(std::string_view text) {
-    return HasScheme(text, "http") || HasScheme(text, "https");
+    return launcher::HasAddressScheme(text, {"http", "https"});
 }
 
 std::optional<Json> ParseCatalogueDocument(const std::string& name, std::string_view text,

@@ -8,6 +8,7 @@
 #include "command.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/config/appended_config.hpp"
+#include "core/profile/embedded.hpp"
 #include "core/trust/minisign.hpp"
 #include "core/trust/release_keys.hpp"
 #include "pack_base.hpp"
@@ -38,8 +39,8 @@ std::filesystem::perms OutputPermissions(const std::string& base_path) {
 }
 
 // A skin given with --skin must be one the launcher can read with this profile (unless --force);
-// its findings are warnings, errors with --strict.
-launcher::Bytes GivenSkin(const Args& args) {
+// its findings join the others.
+launcher::Bytes GivenSkin(const Args& args, CheckReport& findings) {
     const std::string path = args.RequireOption("skin");
     const launcher::Bytes block = launcher::ToBytes(ReadFile(path));
     std::optional<launcher::skin::Object> root;
@@ -52,19 +53,16 @@ launcher::Bytes GivenSkin(const Args& args) {
         std::cerr << "launcherctl pack: warning: " << error.what() << " (packed with --force)\n";
         return block;
     }
-    CheckReport report;
-    ReportSkinFindings({std::move(*root), std::nullopt, {}}, path, nullptr, report);
-    if (report.Finish(args.Flag("strict")) != 0)
-        throw launcher::FormatError("--strict packs no skin with findings");
+    ReportSkinFindings({std::move(*root), std::nullopt, {}}, path, nullptr, findings);
     return block;
 }
 
 // --skin FILE, none with --no-skin, else the skin a packed launcher already carries.
-launcher::Bytes SkinToPack(const Args& args, const PackBase& base) {
+launcher::Bytes SkinToPack(const Args& args, const PackBase& base, CheckReport& findings) {
     if (args.Option("skin") && args.Flag("no-skin"))
         throw UsageError("--skin and --no-skin exclude each other");
     if (args.Option("skin"))
-        return GivenSkin(args);
+        return GivenSkin(args, findings);
     if (args.Flag("no-skin") || !base.was_packed)
         return {};
     launcher::Bytes kept = ReadPackedContents(base, args.Profile()).skin;
@@ -74,14 +72,29 @@ launcher::Bytes SkinToPack(const Args& args, const PackBase& base) {
     return kept;
 }
 
+// A launcher built with the public development profile has published secrets.
+std::optional<std::string> DevelopmentProfileNotice(const std::string& program) {
+    if (launcher::profile::FindProgramFingerprint(program) !=
+        launcher::profile::DevelopmentProfileFingerprint())
+        return std::nullopt;
+    return std::string(launcher::profile::kDevelopmentProfileNotice) +
+           " (its passwords and keys are known to all; build the launcher with your own "
+           "profile: -DLAUNCHER_PROFILE=FILE)";
+}
+
 int Pack(const Args& args) {
     const std::string base_path = args.RequireOption("launcher");
     const std::string out_path = args.RequireOption("output");
     const std::string config_path = args.RequireOption("config");
     const PackBase base = ReadPackBase(base_path, args.Flag("force"), args.Profile());
-    const TExecutableStructure record =
-        ReadPackConfig(ReadFile(config_path), config_path, std::cerr);
-    const launcher::Bytes skin = SkinToPack(args, base);
+    CheckReport findings;
+    if (const auto notice = DevelopmentProfileNotice(base.image))
+        findings.Warn(base_path, *notice);
+    const TExecutableStructure record = ReadPackConfig(ReadFile(config_path), config_path,
+                                                       args.Profile().AnsiCodepage(), findings);
+    const launcher::Bytes skin = SkinToPack(args, base, findings);
+    if (findings.Finish(args.Flag("strict")) != 0)
+        throw launcher::FormatError("--strict packs nothing with findings");
     const ConfigKeys keys = ConfigKeys::FromProfile(args.Profile());
     const auto release_keys = PackReleaseKeys(args, base_path, keys);
     const launcher::Bytes area = launcher::config::BuildConfigArea(
@@ -114,6 +127,8 @@ int InspectLauncher(const std::string& path, const std::string& program, const A
     out["TailLength"] = launcher::config::FindConfigTail(file);
     out["ReleaseKeys"] = ReleaseKeyIds(file, keys);
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (const auto notice = DevelopmentProfileNotice(program))
+        std::cerr << "launcherctl inspect: " << path << ": " << *notice << '\n';
     if (out["ReleaseKeys"].empty())
         std::cerr << "launcherctl inspect: " << path
                   << " carries no release key: it accepts unsigned documents\n";
@@ -169,7 +184,9 @@ const bool registered = [] {
           {"--no-skin", "pack without a skin (the built-in layout), dropping a kept one"},
           {"-o OUT", "the packed launcher to write"},
           {"--force", "take any program as BIN, and a skin that cannot be read, with a warning"},
-          {"--strict", "warnings about the skin count as errors (exit 1)"},
+          {"--strict",
+           "every finding (configuration, skin, a launcher built with the development profile) "
+           "is an error: nothing is packed"},
           {"--release-key CURRENT.pub[,NEXT.pub]",
            "the public keys catalogue documents and packages must be signed with"},
           {"--no-release-key", "drop kept release keys: nothing needs to be signed"}},

@@ -102,8 +102,8 @@ int RunVerify(const Args& args) {
     const auto result =
         trust::VerifySignature(launcher::ToBytes(ReadFile(path)), ReadFile(signature_path), keys);
     if (result.verdict != trust::Verdict::kValid) {
-        std::cerr << "launcherctl verify: " << path << ": " << trust::VerdictText(result.verdict)
-                  << '\n';
+        std::cerr << "launcherctl verify: " << path << ": "
+                  << trust::VerificationText(result, keys) << '\n';
         return 1;
     }
     std::cout << "signature valid, key ID " << trust::KeyIdText(key.id)

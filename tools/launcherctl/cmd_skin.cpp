@@ -61,7 +61,8 @@ int Compile(const Args& args) {
     CheckReport report;
     ReportSkinFindings(source, form_path, assets ? &*assets : nullptr, report);
     if (report.Finish(args.Flag("strict")) != 0)
-        throw FormatError("--strict compiles no skin with findings");
+        throw FormatError(report.HasErrors() ? form_path + ": no skin compiled: it has errors"
+                                             : "--strict compiles no skin with findings");
     EmbedAssets(source.root, assets ? &*assets : nullptr);
     const launcher::Bytes block = skin::BuildSkinBlock(source.root, SkinPassword(args));
     launcher::ReplaceFile(
@@ -75,13 +76,11 @@ int Decompile(const Args& args) {
     const launcher::Bytes block = SkinBlockOf(path, args);
     if (block.empty())
         throw FormatError(path + ": the launcher carries no skin");
-    skin::ReadResult read = skin::ReadSkinBlock(block, SkinPassword(args));
-    if (read.error)
-        throw FormatError("the skin's component stream is damaged: " + *read.error);
+    skin::Object root = ReadCompiledSkin(path, block, args);
     if (const auto assets = AssetDir(args))
-        ExtractAssets(read.root, *assets);
+        ExtractAssets(root, *assets);
     // People edit the text: Chinese shows as itself.
-    const std::string text = skin::ObjectToText(read.root, skin::WideText::Utf8);
+    const std::string text = skin::ObjectToText(root, skin::WideText::Utf8);
     if (args.Option("output"))
         launcher::ReplaceFile(args.RequireOption("output"), {text});
     else

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/common/error.hpp"
+#include "core/text/nearest_name.hpp"
 
 namespace launcherctl {
 
@@ -45,9 +46,18 @@ void Args::RequireKnownOptions(const std::set<std::string>& known) const {
         const std::string name = word == "-o"               ? "output"
                                  : word.rfind("--", 0) == 0 ? word.substr(2)
                                                             : std::string();
-        if (name.empty() || !known.count(name))
-            throw UsageError("unknown option " + word);
+        if (!name.empty() && known.count(name))
+            continue;
+        const std::vector<std::string> names(known.begin(), known.end());
+        const auto nearest = launcher::text::NearestName(name, names, {});
+        throw UsageError("unknown option " + word +
+                         (nearest && !name.empty() ? " (did you mean --" + *nearest + "?)" : ""));
     }
+}
+
+void Args::RequireAtMostPositional(std::optional<std::size_t> count) const {
+    if (count && positional_.size() > *count)
+        throw UsageError("unexpected argument '" + positional_[*count] + "'");
 }
 
 std::string Args::Positional(std::size_t index, const char* what) const {
@@ -104,6 +114,36 @@ std::set<std::string> KnownOptions(const Command& command) {
             known.insert("output");
     }
     return known;
+}
+
+namespace {
+
+std::vector<std::string> UsageWords(const std::string& usage) {
+    std::vector<std::string> words;
+    std::istringstream stream(usage);
+    for (std::string word; stream >> word;) {
+        std::erase_if(word, [](char c) { return c == '[' || c == ']'; });
+        if (!word.empty())
+            words.push_back(word);
+    }
+    return words;
+}
+
+}  // namespace
+
+std::optional<std::size_t> PositionalLimit(const Command& command) {
+    std::size_t count = 0;
+    std::string previous;
+    for (const std::string& word : UsageWords(command.usage)) {
+        const bool value = previous.starts_with('-') || previous == "<";
+        if (!value && !word.starts_with('-') && word != "|" && word != "<") {
+            if (word.ends_with("..."))
+                return std::nullopt;
+            ++count;
+        }
+        previous = word;
+    }
+    return count;
 }
 
 bool RegisterCommand(Command command) {

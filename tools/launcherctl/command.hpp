@@ -26,8 +26,11 @@ class Args {
   public:
     Args(std::vector<std::string> words);
 
-    // Throws UsageError naming the first option given that is not in `known`.
+    // Throws UsageError naming the first option given that is not in `known` (and the known one
+    // nearest to it).
     void RequireKnownOptions(const std::set<std::string>& known) const;
+    // Throws UsageError naming the first positional word past `count`; nothing: any number.
+    void RequireAtMostPositional(std::optional<std::size_t> count) const;
 
     const std::vector<std::string>& Positional() const { return positional_; }
     std::string Positional(std::size_t index, const char* what) const;
@@ -62,6 +65,9 @@ struct Command {
 // The options a command takes: every "--name" of its usage, "output" when it shows "-o", and
 // the options every command takes (--profile, --help).
 std::set<std::string> KnownOptions(const Command& command);
+
+// How many positional words the usage shows ("FILE", "DIR"); nothing when it ends in "...".
+std::optional<std::size_t> PositionalLimit(const Command& command);
 
 // Called from a static initialiser in each command's source file.
 bool RegisterCommand(Command command);

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "command.hpp"
+#include "core/text/nearest_name.hpp"
 
 namespace {
 
@@ -92,9 +95,58 @@ int PrintCommandHelp(int argc, char** argv) {
     return found ? 0 : 2;
 }
 
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : launcherctl::Commands())
+        names.push_back(name);
+    return names;
+}
+
+// The registered names starting with "GROUP ": the subcommands of a group word.
+std::vector<std::string> Subcommands(const std::string& group) {
+    std::vector<std::string> names;
+    for (const std::string& name : CommandNames()) {
+        if (name.starts_with(group + ' '))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::string DidYouMean(const std::string& typed, const std::vector<std::string>& names) {
+    const auto nearest = launcher::text::NearestName(typed, names, {});
+    return nearest ? " (did you mean '" + *nearest + "'?)" : "";
+}
+
+// The first one or two words name no command: say which word is wrong, and the nearest name.
+int UnknownCommand(int argc, char** argv) {
+    const std::string first = argv[1];
+    const std::string second = argc > 2 && argv[2][0] != '-' ? argv[2] : "";
+    if (const auto group = Subcommands(first); !group.empty()) {
+        if (second.empty())
+            std::cerr << "launcherctl " << first << ": missing subcommand\n";
+        else
+            std::cerr << "launcherctl " << first << ": unknown subcommand '" << second << "'"
+                      << DidYouMean(first + ' ' + second, group) << '\n';
+        for (const std::string& name : group)
+            PrintUsage(std::cerr, launcherctl::Commands().at(name));
+        return 2;
+    }
+    std::string hint = second.empty() ? "" : DidYouMean(first + ' ' + second, CommandNames());
+    if (hint.empty()) {
+        std::set<std::string> words;
+        for (const std::string& name : CommandNames())
+            words.insert(name.substr(0, name.find(' ')));
+        hint = DidYouMean(first, {words.begin(), words.end()});
+    }
+    std::cerr << "launcherctl: unknown command '" << first << "'" << hint << '\n';
+    PrintHelp(std::cerr);
+    return 2;
+}
+
 int Run(const launcherctl::Command& command, const launcherctl::Args& args) {
     try {
         args.RequireKnownOptions(launcherctl::KnownOptions(command));
+        args.RequireAtMostPositional(launcherctl::PositionalLimit(command));
         if (args.Flag("help")) {
             PrintFullUsage(std::cout, command);
             return 0;
@@ -131,10 +183,7 @@ int main(int argc, char** argv) {
     const launcherctl::Command* command = Find(argc, argv, used);
     if (!command && argc > 2 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h"))
         return PrintCommandHelp(argc, argv);  // "skin --help": every skin command
-    if (!command) {
-        std::cerr << "launcherctl: unknown command '" << argv[1] << "'\n";
-        PrintHelp(std::cerr);
-        return 2;
-    }
+    if (!command)
+        return UnknownCommand(argc, argv);
     return Run(*command, launcherctl::Args({argv + 1 + used, argv + argc}));
 }

@@ -1,5 +1,7 @@
 #include "pack_base.hpp"
 
+#include <iostream>
+
 #include "command.hpp"
 #include "core/config/appended_config.hpp"
 #include "core/launch/client_location.hpp"
@@ -61,6 +63,13 @@ PackedContents ReadPackedContents(const PackBase& base,
 
 namespace {
 
+// What --force lets through is still said, as a warning.
+void Refuse(const std::string& reason, bool force) {
+    if (!force)
+        throw FormatError(reason + "; --force packs it anyway");
+    std::cerr << "launcherctl pack: warning: " << reason << " (packed with --force)\n";
+}
+
 bool IsLauncherProgram(const std::string& image) {
     const auto info = launcher::pe::ReadVersionInfo(View(image));
     return info && info->Query("FileDescription") == launcher::launch::kLauncherDescription;
@@ -83,18 +92,18 @@ PackBase ReadPackBase(const std::string& path, bool force,
     const config::MemoryFileBytes file(View(base.file));
     const std::optional<std::int64_t> image_size = PackedImageSize(file, path);
     const std::string image = base.file.substr(0, image_size.value_or(base.file.size()));
-    if (!force && !IsLauncherProgram(image)) {
-        throw FormatError(path +
-                          " is not a launcher program: it carries no launcher version "
-                          "block (description \"" +
-                          std::string(launcher::launch::kLauncherDescription) +
-                          "\"); --force packs it anyway");
-    }
+    if (!IsLauncherProgram(image))
+        Refuse(path +
+                   " is not a launcher program: it carries no launcher version block "
+                   "(description \"" +
+                   std::string(launcher::launch::kLauncherDescription) + "\")",
+               force);
     RequireProfile(path, image, profile);
-    if (!force && !launcher::profile::FindProgramFingerprint(image))
-        throw FormatError(path +
-                          " carries no profile fingerprint, so which profile it was built with is "
-                          "unknown; --force packs it anyway");
+    if (!launcher::profile::FindProgramFingerprint(image))
+        Refuse(path +
+                   " carries no profile fingerprint, so which profile it was built with is "
+                   "unknown",
+               force);
     base.image = image;
     base.was_packed = image_size.has_value();
     return base;

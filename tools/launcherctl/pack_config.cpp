@@ -2,10 +2,10 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <vector>
 
 #include "core/app/catalogue_retrieval.hpp"
+#include "core/common/address.hpp"
 #include "core/common/error.hpp"
 #include "core/launch/client_location.hpp"
 #include "core/text/nearest_name.hpp"
@@ -15,6 +15,7 @@ namespace launcherctl {
 namespace {
 
 using launcher::FormatError;
+using launcher::app::IsLocalMode;
 using launcher::config::RecordTextField;
 using launcher::config::TExecutableStructure;
 
@@ -103,23 +104,42 @@ void CheckNames(const TExecutableStructure& record) {
                           "overwrite the game client's Game.exe; choose another name");
 }
 
+// The catalogue addresses are fetched over HTTP or HTTPS only.
+void CheckAddresses(const TExecutableStructure& record, const std::string& name,
+                    CheckReport& findings) {
+    const std::pair<const char*, const std::string*> addresses[] = {
+        {"ServerListURL", &record.ServerListURL},
+        {"ServerListURL2", &record.ServerListURL2},
+        {"ServerListURL3", &record.ServerListURL3}};
+    for (const auto& [key, address] : addresses) {
+        if (address->empty() || (address == &record.ServerListURL && IsLocalMode(*address)))
+            continue;
+        if (!launcher::HasAddressScheme(*address, {"http", "https"}))
+            findings.Warn(name + ": " + key, "\"" + *address +
+                                                 "\" is not an http:// or https:// address: the "
+                                                 "launcher cannot fetch the catalogue from it");
+    }
+}
+
 }  // namespace
 
 TExecutableStructure ReadPackConfig(const std::string& json_text, const std::string& name,
-                                    std::ostream& warnings) {
+                                    std::string_view codepage, CheckReport& findings) {
     TExecutableStructure record;
     try {
         record = RecordFromJson(ParseObject(json_text));
         CheckNames(record);
+        launcher::config::EncodeExecutableStructure(record, codepage);  // every text fits
     } catch (const FormatError& error) {
         throw FormatError(name + ": " + error.what());
     }
-    if (launcher::app::IsLocalMode(record.ServerListURL)) {
-        warnings << "launcherctl pack: warning: " << name << ": ServerListURL is "
-                 << (record.ServerListURL.empty() ? "empty" : "\"local\"")
-                 << ": the launcher will run in local mode, listing fixed local test servers "
-                    "instead of fetching a catalogue\n";
+    if (IsLocalMode(record.ServerListURL)) {
+        findings.Warn(name + ": ServerListURL",
+                      std::string(record.ServerListURL.empty() ? "is empty" : "is \"local\"") +
+                          ": the launcher will run in local mode, listing fixed local test "
+                          "servers instead of fetching a catalogue");
     }
+    CheckAddresses(record, name, findings);
     return record;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "core/common/error.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/trust/release_keys.hpp"
 
@@ -105,9 +106,41 @@ std::string ReadKeyPassword(const Args& args, bool confirm) {
     return password;
 }
 
+namespace {
+
+// Whether `read` takes the text without a FormatError: which kind of key file it is.
+template <typename Read>
+bool Reads(Read read) {
+    try {
+        read();
+        return true;
+    } catch (const launcher::FormatError&) {
+        return false;
+    }
+}
+
+bool IsPublicKeyText(std::string_view text) {
+    return Reads([text] { trust::ParsePublicKey(text); });
+}
+
+bool IsSecretKeyText(std::string_view text) {
+    return Reads([text] { trust::SecretKeyFileIsEncrypted(text); });
+}
+
+}  // namespace
+
 trust::SecretKey LoadSecretKey(const Args& args, const std::string& key_path) {
     const std::string text = ReadFile(key_path);
-    return trust::ParseSecretKey(text, [&] { return ReadKeyPassword(args, false); });
+    if (IsPublicKeyText(text))
+        throw launcher::FormatError(key_path +
+                                    " is a public key: signing needs the secret key (NAME.key)");
+    try {
+        return trust::ParseSecretKey(text, [&] { return ReadKeyPassword(args, false); });
+    } catch (const launcher::FormatError& error) {
+        throw launcher::FormatError(key_path + ": " + error.what());
+    } catch (const launcher::CipherError& error) {
+        throw launcher::CipherError(key_path + ": " + error.what());
+    }
 }
 
 OptionHelp ReleaseOptionHelp() {
@@ -171,7 +204,16 @@ std::string SignedLine(const std::string& path, const SignedFile& signed_file) {
 trust::PublicKey LoadPublicKey(const std::string& file_or_key) {
     if (file_or_key.rfind("RW", 0) == 0 && !std::filesystem::exists(file_or_key))
         return trust::ParsePublicKey(file_or_key);
-    return trust::ParsePublicKey(ReadFile(file_or_key));
+    const std::string text = ReadFile(file_or_key);
+    if (IsSecretKeyText(text))
+        throw launcher::FormatError(
+            file_or_key + " is a secret key: checking needs the public key (NAME.pub); keep the "
+                          "secret one to yourself");
+    try {
+        return trust::ParsePublicKey(text);
+    } catch (const launcher::FormatError& error) {
+        throw launcher::FormatError(file_or_key + ": " + error.what());
+    }
 }
 
 std::vector<trust::PublicKey> LoadPublicKeys(const std::string& list, const std::string& option) {

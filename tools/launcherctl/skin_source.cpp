@@ -5,6 +5,7 @@
 #include "core/config/appended_config.hpp"
 #include "core/skin/skin_block.hpp"
 #include "core/skin/skin_check.hpp"
+#include "pack_base.hpp"
 #include "skin_assets.hpp"
 
 namespace launcherctl {
@@ -20,7 +21,8 @@ SkinSource ReadSkinText(const std::string& path, const std::string& text,
         source.root = skin::TextToObject(text, *source.positions, profile.AnsiCodepage(),
                                          &source.text_warnings);
     } catch (const skin::TextFormError& error) {
-        throw FormatError(path + ": " + error.what());
+        throw FormatError(path + ":" + std::to_string(error.line) + ":" +
+                          std::to_string(error.column) + ": " + error.reason);
     }
     return source;
 }
@@ -44,6 +46,7 @@ skin::Object ReadCompiledSkin(const std::string& path, launcher::ByteView block,
 }
 
 launcher::Bytes SkinBlockOf(const std::string& path, const Args& args) {
+    RequireProfile(path, ReadFile(path), args.Profile());
     const launcher::config::DiskFileBytes file(path);
     launcher::config::TExecutableStructure record;
     try {
@@ -76,7 +79,10 @@ std::size_t ReportSkinFindings(const SkinSource& source, const std::string& file
         const std::string line = finding.at ? ":" + std::to_string(finding.at->line) + ":" +
                                                   std::to_string(finding.at->column)
                                             : "";
-        report.Warn(file + line + ": " + finding.where, finding.message);
+        if (finding.error)
+            report.Error(file + line + ": " + finding.where, finding.message);
+        else
+            report.Warn(file + line + ": " + finding.where, finding.message);
     }
     return source.text_warnings.size() + findings.size();
 }

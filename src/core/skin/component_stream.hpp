@@ -36,6 +36,7 @@ struct TextFormError : FormatError {
     TextFormError(const std::string& message, int line, int column);
     int line;
     int column;
+    std::string reason;  // the message without its place
 };
 
 // Something the form compiles with but may not show as meant.

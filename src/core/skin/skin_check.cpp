@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/common/address.hpp"
 #include "core/skin/skin_block.hpp"
 #include "core/skin/vocabulary.hpp"
 #include "core/text/nearest_name.hpp"
@@ -167,6 +168,17 @@ class Checker {
             return Picture(property.value, where, at);
         if (auto problem = ValueProblem(spec, property.value))
             Add(at, where, *problem + ": " + property.name + " is skipped");
+        else if (property.name == "URL")
+            Address(property.value.text, where, at);
+    }
+
+    // A URL button hands its address to the desktop's handler for web and FTP addresses.
+    void Address(const std::string& address, const std::string& where,
+                 std::optional<SourcePosition> at) {
+        if (!address.empty() && !HasAddressScheme(address, {"http", "https", "ftp"}))
+            Add(at, where,
+                "\"" + address + "\" is not an http://, https:// or ftp:// address: the button "
+                "opens nothing");
     }
 
     void Picture(const skin::Value& value, const std::string& where,
@@ -174,8 +186,10 @@ class Checker {
         if (const auto reference = AssetReference(value)) {
             if (!probe_)
                 return;
-            if (const auto problem = probe_(*reference))
+            if (const auto problem = probe_(*reference)) {
                 Add(at, where, "picture " + *reference + ": " + *problem);
+                findings_.back().error = true;  // compiling needs the file
+            }
             return;
         }
         if (!HoldsPicture(value))

@@ -16,6 +16,7 @@ struct SkinFinding {
     std::optional<SourcePosition> at;  // in the text form, when the skin came from one
     std::string where;                 // "StartButton.Picture": the object and the property
     std::string message;
+    bool error = false;  // the skin cannot be built as it stands (a picture file is missing)
 };
 
 // Tells what an asset reference ("@file:NAME" / "@picture:NAME") of the text form points at:

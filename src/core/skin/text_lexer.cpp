@@ -47,7 +47,8 @@ TextFormError::TextFormError(const std::string& message, int line_number, int co
     : FormatError("line " + std::to_string(line_number) + ", column " +
                   std::to_string(column_number) + ": " + message),
       line(line_number),
-      column(column_number) {}
+      column(column_number),
+      reason(message) {}
 
 TextLexer::TextLexer(std::string_view text, std::string_view codepage,
                      std::vector<TextFormWarning>* warnings)
@@ -55,6 +56,9 @@ TextLexer::TextLexer(std::string_view text, std::string_view codepage,
     // Editors on Windows start UTF-8 files with a byte order mark.
     if (text_.starts_with("\xEF\xBB\xBF"))
         text_.remove_prefix(3);
+    // A form is saved in one encoding: GBK text holds byte pairs that are also valid UTF-8
+    // ("状态" is D7 B4 CC AC), so only a form that is UTF-8 throughout has UTF-8 in its quotes.
+    utf8_form_ = text::Utf16ToUtf8(text::Utf8ToUtf16(text_)) == text_;
     Advance();
 }
 
@@ -183,7 +187,7 @@ void TextLexer::LexQuoted(StringLiteral& literal) {
     part.units = text::Utf8ToUtf16(raw);
     const bool non_ascii = std::any_of(
         raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    part.raw_utf8 = non_ascii && text::Utf16ToUtf8(part.units) == raw;
+    part.raw_utf8 = non_ascii && utf8_form_;
     part.raw_codepage = non_ascii && !part.raw_utf8;
     if (part.raw_codepage) {
         // A form saved in a legacy code page (GBK for Chinese skins): its bytes as they are.

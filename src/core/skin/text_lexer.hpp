@@ -10,9 +10,9 @@
 
 namespace launcher::skin {
 
-// A string literal: its bytes (raw text and #n up to 255) and its UTF-16 units. Raw text that is
-// not UTF-8 is taken as bytes of the code page (legacy forms are saved so), and its units are
-// those bytes decoded.
+// A string literal: its bytes (raw text and #n up to 255) and its UTF-16 units. Raw text of a
+// form that is not UTF-8 throughout is taken as bytes of the code page (legacy forms are saved
+// so), and its units are those bytes decoded.
 struct StringLiteral {
     std::string bytes;
     std::u16string units;
@@ -69,6 +69,7 @@ class TextLexer {
     std::string_view text_;
     std::string codepage_;
     std::vector<TextFormWarning>* warnings_;
+    bool utf8_form_ = true;  // the whole text is UTF-8: quoted non-ASCII text is UTF-8
     std::size_t pos_ = 0;
     int line_ = 1;
     int column_ = 1;

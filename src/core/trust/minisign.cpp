@@ -276,6 +276,16 @@ std::optional<SignatureStatement> ReadSignatureStatement(std::string_view signat
     }
 }
 
+std::string VerificationText(const Verification& verification, std::span<const PublicKey> keys) {
+    std::string text = VerdictText(verification.verdict);
+    if (verification.verdict != Verdict::kUnknownKey)
+        return text;
+    text += ": key ID " + KeyIdText(verification.key_id) + ", not ";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        text += (i == 0 ? "" : " or ") + KeyIdText(keys[i].id);
+    return text;
+}
+
 std::string VerdictText(Verdict verdict) {
     switch (verdict) {
         case Verdict::kValid: return "signature valid";

@@ -79,6 +79,9 @@ Verification VerifySignature(ByteView message, std::string_view signature_file,
                              std::span<const PublicKey> keys);
 // What a verdict means, for messages.
 std::string VerdictText(Verdict verdict);
+// What the verification found, for messages: for a signature by another key, the signer's key
+// id and the ids of `keys`, so an operator sees which key signed and which was expected.
+std::string VerificationText(const Verification& verification, std::span<const PublicKey> keys);
 
 // What a signature file states (its signer and trusted comment), read without checking it:
 // for showing an operator what a published signature claims. Nothing for a file that is no

@@ -49,7 +49,7 @@ DocumentCheck ReleasePolicy::CheckDocument(ByteView document,
         return Refused(Refusal::kNoSignature, "no signature (.minisig) could be fetched");
     const Verification verification = VerifySignature(document, *signature, keys_);
     if (verification.verdict != Verdict::kValid)
-        return Refused(Refusal::kBadSignature, VerdictText(verification.verdict));
+        return Refused(Refusal::kBadSignature, VerificationText(verification, keys_));
     SignedClaims claims = ParseTrustedComment(verification.trusted_comment);
     if (!claims.Complete())
         return Refused(Refusal::kMissingClaims, MissingClaims(claims), claims);

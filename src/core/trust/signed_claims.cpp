@@ -81,7 +81,7 @@ std::string UtcTimeText(std::int64_t seconds) {
     const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
     const std::int64_t rest = seconds - days * 86400;
     const Civil date = CivilFromDays(days);
-    char text[40];
+    char text[128];  // room for any value the format can take
     std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ",
                   static_cast<long long>(date.year), date.month, date.day,
                   static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,14 @@ UnpackReport UnpackArchive(const std::filesystem::path& archive,
                            const std::filesystem::path& destination,
                            const UnpackOptions& options = {});
 
-// The entry names of `archive` in order, read as UnpackArchive reads them, without unpacking.
-// Throws IoError when it cannot be read.
-std::vector<std::string> ListArchive(const std::filesystem::path& archive,
-                                     const std::string& zip_codepage);
+struct ArchiveEntryName {
+    std::string name;                        // as UnpackArchive reads it
+    std::optional<std::string> link_target;  // symbolic links only: the path they point to
+};
+
+// The entries of `archive` in order, without unpacking. Throws IoError when it cannot be read.
+std::vector<ArchiveEntryName> ListArchive(const std::filesystem::path& archive,
+                                          const std::string& zip_codepage);
 
 // True when the linked libarchive reads RAR4 and RAR5.
 bool ArchiveReadsRar();

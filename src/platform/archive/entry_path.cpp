@@ -48,6 +48,24 @@ std::optional<std::string> SafeEntryPath(std::string_view name) {
     return path;
 }
 
+bool LinkStaysInside(std::string_view entry, std::string_view target) {
+    const auto safe_entry = SafeEntryPath(entry);
+    if (!safe_entry || IsAbsolute(target))
+        return false;
+    std::vector<std::string> folder = SplitParts(*safe_entry);
+    folder.pop_back();  // the link's own name
+    for (const std::string& part : SplitParts(target)) {
+        if (part == "..") {
+            if (folder.empty())
+                return false;
+            folder.pop_back();
+        } else if (!part.empty() && part != ".") {
+            folder.push_back(part);
+        }
+    }
+    return true;
+}
+
 bool ResolvesInside(const std::filesystem::path& root, const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);

@@ -62,6 +62,15 @@ mode_t FilePermissions(archive_entry* entry) {
     return (archive_entry_perm(entry) & 07777 & ~static_cast<mode_t>(06000)) | 0600;
 }
 
+std::optional<std::string> LinkTarget(archive_entry* entry) {
+    if (archive_entry_filetype(entry) != AE_IFLNK)
+        return std::nullopt;
+    const char* target = archive_entry_symlink_utf8(entry);
+    if (!target)
+        target = archive_entry_symlink(entry);
+    return std::string(target ? target : "");
+}
+
 std::optional<std::time_t> EntryMtime(archive_entry* entry) {
     return archive_entry_mtime_is_set(entry)
                ? std::optional<std::time_t>(archive_entry_mtime(entry))
@@ -107,7 +116,7 @@ std::vector<ListedEntry> ListEntries(const fs::path& archive, const std::string&
         entries.push_back({EntryName(entry), archive_entry_filetype(entry),
                            archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1,
                            archive_entry_hardlink(entry) != nullptr, FilePermissions(entry),
-                           EntryMtime(entry)});
+                           EntryMtime(entry), LinkTarget(entry)});
     }
 }
 

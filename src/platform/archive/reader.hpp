@@ -68,6 +68,7 @@ struct ListedEntry {
     bool hardlink = false;
     mode_t permissions = 0;  // as FilePermissions gives them
     std::optional<std::time_t> mtime;
+    std::optional<std::string> link_target;  // symbolic links only: the path they point to
 };
 
 // Every entry of `archive` in order, without unpacking. Throws IoError.

@@ -198,10 +198,11 @@ UnpackReport UnpackArchive(const fs::path& archive, const fs::path& destination,
     return report;
 }
 
-std::vector<std::string> ListArchive(const fs::path& archive, const std::string& zip_codepage) {
-    std::vector<std::string> names;
+std::vector<ArchiveEntryName> ListArchive(const fs::path& archive,
+                                          const std::string& zip_codepage) {
+    std::vector<ArchiveEntryName> names;
     for (ListedEntry& entry : ListEntries(archive, zip_codepage))
-        names.push_back(std::move(entry.name));
+        names.push_back({std::move(entry.name), std::move(entry.link_target)});
     return names;
 }
 

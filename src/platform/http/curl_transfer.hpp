@@ -32,8 +32,8 @@ class CurlTransfer {
     CURLcode Code() const { return code_; }
     const HttpResult& Partial() const { return result_; }
 
-    // Runs the transfer. `sink_error` is read after the transfer: the reason a sink gave for
-    // ending it, if any.
+    // Runs the transfer. `sink_error` is read after the transfer: the string the sink fills with
+    // its reason when it ends the transfer, empty otherwise.
     HttpResult Perform(const std::string& sink_error = {});
 
   private:

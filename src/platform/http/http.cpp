@@ -31,14 +31,18 @@ Http::Http(HttpOptions options) : options_(std::move(options)) {}
 HttpResult Http::Get(const std::string& url) const {
     CurlTransfer transfer(options_, url);
     std::string body;
+    std::string refusal;  // stays empty unless the limit ended the transfer
     const auto limit = static_cast<std::size_t>(options_.max_document_bytes);
-    transfer.SetBodySink([&body, limit](const char* data, std::size_t size) {
-        if (size > limit - std::min(limit, body.size())) return false;
+    transfer.SetBodySink([&](const char* data, std::size_t size) {
+        if (size > limit - std::min(limit, body.size())) {
+            refusal = "the document is larger than " +
+                      std::to_string(options_.max_document_bytes) + " bytes";
+            return false;
+        }
         body.append(data, size);
         return true;
     });
-    HttpResult result = transfer.Perform("the document is larger than " +
-                                         std::to_string(options_.max_document_bytes) + " bytes");
+    HttpResult result = transfer.Perform(refusal);
     result.body = std::move(body);
     return result;
 }

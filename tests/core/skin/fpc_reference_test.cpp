@@ -119,6 +119,21 @@ TEST(FpcReferenceCodePage, GbkFormGivesTheirStream) {
     EXPECT_EQ(ToString(WriteComponentStream(TextToObject(ObjectToText(object)))), theirs);
 }
 
+// A string list holding Pascal code with a Chinese string literal: each line mixes #39 escapes
+// with quoted GBK bytes, and every line and what follows the list read as Free Pascal reads them.
+TEST(FpcReferenceCodePage, GbkLinesWithEscapesGiveTheirStream) {
+    const std::string form = Fixture("fpc_gbk_lines.txt");
+    const std::string theirs = Fpc("tobin", form);
+    const Object object = TextToObject(form, "CP936");
+    const std::string ours = ToString(WriteComponentStream(object));
+    EXPECT_EQ(Fpc("totext", ours), Fpc("totext", theirs));
+    EXPECT_EQ(ours, theirs);
+    const Object& memo = object.children.at(0);
+    ASSERT_NE(memo.Find("Lines.Strings"), nullptr);
+    EXPECT_EQ(memo.Find("Lines.Strings")->list.size(), 6u);
+    EXPECT_NE(memo.Find("Tag"), nullptr);
+}
+
 // Free Pascal keeps raw text in quotes as the bytes of a String, where we make a WString of
 // it; the stream it writes still reads here as it reads there.
 TEST(FpcReferenceRaw, RawTextInTheirStreamKeepsItsBytes) {

@@ -202,7 +202,7 @@ TEST_F(DesktopScreen, TheFocusedLauncherStartsTheGameOnTheServerPicked) {
         << run.StandardError().toStdString();
     // The window manager maps and focuses the window; on a busy machine that takes a while.
     QString state;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(  // the state itself is checked below, with what it was
         [&] {
             const QStringList active = Output("xdotool", {"getactivewindow"});
             state = active.isEmpty()

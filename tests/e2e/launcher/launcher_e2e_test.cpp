@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher_fixture.hpp"
+#include "support/refused_port.hpp"
 
 namespace launcher::testing {
 namespace {
@@ -36,6 +37,8 @@ TEST_F(LauncherEndToEnd, TraceNamesTheCauseOfEachCatalogueFailure) {
     WriteText(root_ + "/nocustom.json", R"({"serverGroup":[],"serverData":[]})");
     WriteText(root_ + "/mod3.json", R"({"modData":[{"srvlist":")" +
                                         (base_ + "/nocustom.json").toStdString() + R"("}]})");
+    const RefusedPort refused_port;
+    const QString refused = QString("http://127.0.0.1:%1/mod.json").arg(refused_port.Port());
     const struct {
         QString main, backup;
         QStringList causes;
@@ -45,6 +48,8 @@ TEST_F(LauncherEndToEnd, TraceNamesTheCauseOfEachCatalogueFailure) {
           "catalogue: " + base_ + "/broken.json: not JSON: line 2, column 4"}},
         {base_ + "/mod3.json", "",
          {"catalogue: " + base_ + "/nocustom.json: the server list has no \"custom\""}},
+        // The transfer's own cause, not the size limit it never reached.
+        {refused, base_ + "/mod.json", {"catalogue: " + refused + ": Failed to connect"}},
     };
     for (const auto& c : cases) {
         Program run(Pack("目录失败", c.main, c.backup), {}, LauncherEnvironment(folder_.path()));

@@ -59,6 +59,26 @@ TEST(EntryPath, SafeEntryPathRules) {
         EXPECT_EQ(SafeEntryPath(name), expected) << name;
 }
 
+TEST(EntryPath, LinkStaysInsideRules) {
+    const struct {
+        const char* entry;
+        const char* target;
+        bool inside;
+    } cases[] = {
+        {"in", "sub", true},
+        {"sub/up", "../top.txt", true},
+        {"sub/deep/x", "../../a/./b", true},
+        {"out", "../etc", false},
+        {"sub/out", "../../etc", false},
+        {"sub/out", "a/../../../etc", false},
+        {"abs", "/etc/passwd", false},
+        {"drive", "C:\\Windows", false},
+        {"../name", "x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkStaysInside(c.entry, c.target), c.inside) << c.entry << " -> " << c.target;
+}
+
 TEST_F(ArchiveTest, ZipWithFoldersChineseNamesAndEscapingEntries) {
     const fs::path zip =
         Make("zip", {"sub/", "sub/deep/a.txt=hello", "中文.txt=utf8", "国标名.txt@gbk=gbk",

@@ -112,37 +112,59 @@ TEST_F(HttpTest, GetReturnsBodyWithBrowserAgentAndNoCache) {
     EXPECT_EQ(cache_control_, "no-cache");
 }
 
-TEST_F(HttpTest, DocumentLargerThanTheLimitFails) {
-    HttpOptions small;
-    small.max_document_bytes = 4;  // "目录 document" is longer
-    const HttpResult result = Http(small).Get(Url("/doc"));
-    EXPECT_FALSE(result.Ok());
-    EXPECT_NE(result.error.find("larger than 4 bytes"), std::string::npos) << result.error;
-}
+// Takes one connection on 127.0.0.1 and closes it before any answer.
+class ClosingServer {
+  public:
+    ClosingServer() {
+        port_.ListenSilently();
+        closer_ = std::thread([this] { ::close(::accept(port_.Descriptor(), nullptr, nullptr)); });
+    }
+    ~ClosingServer() { closer_.join(); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_.Port()) + "/"; }
 
-TEST_F(HttpTest, FailuresComeBackAsValues) {
+  private:
+    testing::RefusedPort port_;
+    std::thread closer_;
+};
+
+// Each failure says what went wrong with the transfer, never the size limit it did not reach.
+TEST_F(HttpTest, FailuresComeBackAsValuesWithTheirOwnCause) {
     const testing::RefusedPort refused_port;
     const std::string refused = "http://127.0.0.1:" + std::to_string(refused_port.Port()) + "/";
+    const ClosingServer closing;
 
     HttpOptions quick;
     quick.document_timeout = std::chrono::milliseconds(300);
+    HttpOptions small;
+    small.max_document_bytes = 4;  // "目录 document" is longer
     const struct {
         const char* what;
         HttpResult result;
         int status;
-        bool transfer_error;
+        std::string cause;  // empty: no transfer error
     } cases[] = {
-        {"not found", Http().Get(Url("/missing")), 404, false},
-        {"refused", Http().Get(refused), 0, true},
-        {"time-out", Http(quick).Get(Url("/slow")), 0, true},
-        {"other scheme", Http().Get("file:///etc/hostname"), 0, true},
-        {"head not found", Http().Head(Url("/missing")), 404, false},
+        {"not found", Http().Get(Url("/missing")), 404, ""},
+        {"refused", Http().Get(refused), 0, "onnect"},
+        {"closed", Http().Get(closing.Url()), 0, "Empty reply"},
+        {"time-out", Http(quick).Get(Url("/slow")), 0, "timed out"},
+        {"other scheme", Http().Get("file:///etc/hostname"), 0, "file"},
+        {"head not found", Http().Head(Url("/missing")), 404, ""},
+        {"too long", Http(small).Get(Url("/doc")), 200, "larger than 4 bytes"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(c.result.Ok()) << c.what;
         EXPECT_EQ(c.result.status, c.status) << c.what;
-        EXPECT_EQ(!c.result.error.empty(), c.transfer_error) << c.what << ": " << c.result.error;
         EXPECT_FALSE(c.result.cancelled) << c.what;
+        if (c.cause.empty()) {
+            EXPECT_EQ(c.result.error, "") << c.what;
+            continue;
+        }
+        EXPECT_NE(c.result.error.find(c.cause), std::string::npos)
+            << c.what << ": " << c.result.error;
+        if (c.cause.find("larger") == std::string::npos) {
+            EXPECT_EQ(c.result.error.find("larger"), std::string::npos)
+                << c.what << ": " << c.result.error;
+        }
     }
 }
 

@@ -185,6 +185,13 @@ TEST_F(LauncherctlCatalogue, UpdateItemsAndLauncherUpdateAreChecked) {
         {R"("launcher":{"LoginVerURL":"h/l","LoginVerFile":"l","LoginVerMD5":")" + digest +
              R"("})",
          "$.launcher.LoginVerURL"},
+        {R"("launcher":{"LoginVerURL":"htp://h/l","LoginVerFile":"l","LoginVerMD5":")" +
+             digest + R"("})",
+         "$.launcher.LoginVerURL: warning: is not an http"},
+        {R"("launcher":{"LoginVerURL":"http://h/l/","LoginVerFile":"l","LoginVerMD5":")" +
+             digest + R"("})",
+         "$.launcher.LoginVerURL: warning: ends in '/'"},
+        {R"("updateItems":[{"Url":"htp://h/a","FileName":"a"}])", "$.updateItems[0].Url"},
     };
     for (const auto& c : cases) {
         const std::string mod = R"({"modData":[{"srvlist":"http://h/l","winURL":"http://h/w/"}],)" +

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run_launcherctl.hpp"
+#include "support/refused_port.hpp"
 #include "support/serve_process.hpp"
 
 namespace {
@@ -82,6 +83,8 @@ TEST_F(CataloguePublished, FollowsTheCatalogueAsTheLauncherDoes) {
 }
 
 TEST_F(CataloguePublished, ReportsWhatAPlayerWouldHit) {
+    const launcher::testing::RefusedPort refused_port;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(refused_port.Port()) + "/";
     const struct {
         std::string options;
         int status;
@@ -93,6 +96,9 @@ TEST_F(CataloguePublished, ReportsWhatAPlayerWouldHit) {
         {"--url " + base_ + "none.json --backup " + base_ + "gone.json", 1,
          base_ + "none.json: error: no address"},
         {"--url " + base_ + "list.json", 1, base_ + "list.json: $.modData: error"},
+        // The transfer's own cause, not the document size limit it never reached.
+        {"--url " + refused + "mod.json", 1,
+         refused + "mod.json: warning: cannot be fetched: Failed to connect"},
     };
     for (const auto& c : cases) {
         const auto run = Check(c.options);

@@ -66,6 +66,29 @@ TEST_F(LauncherctlCli, UnknownOptionsAreRefusedWithTheCommandsUsage) {
     }
 }
 
+// A misspelt command, subcommand or option is named with the nearest known one; words the usage
+// has no place for are refused rather than ignored.
+TEST_F(LauncherctlCli, MistypedWordsAreNamedWithTheNearestName) {
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"pakc", "launcherctl: unknown command 'pakc' (did you mean 'pack'?)"},
+        {"catalog check --url x", "unknown command 'catalog' (did you mean 'catalogue check'?)"},
+        {"skin chek $F/file", "launcherctl skin: unknown subcommand 'chek' (did you mean 'skin "
+                              "check'?)"},
+        {"skin", "launcherctl skin: missing subcommand"},
+        {"pack --strct", "launcherctl pack: unknown option --strct (did you mean --strict?)"},
+        {"skin check $F/file $F/config.json", "unexpected argument '"},
+        {"inspect $F/file extra", "launcherctl inspect: unexpected argument 'extra'"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Launcherctl(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_TRUE(Has(run.err, c.message)) << c.arguments << "\n" << run.err;
+    }
+}
+
 // A missing argument is named as the usage writes it.
 TEST_F(LauncherctlCli, MissingArgumentsAreNamedAsTheUsageWritesThem) {
     const struct {

@@ -41,15 +41,17 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// The installed paths become the build's programs and the source tree; the release build and
-// the package installation (step 1) are left to scripts/package; a server runs for a moment
-// on free ports.
+// The installed paths become the build's programs and the source tree is this one; getting the
+// source, the release build and the package installation (step 1) are left to scripts/package;
+// a server runs for a moment on free ports.
 std::string Runnable(std::string line, const fs::path& bin) {
-    if (line.rfind("cmake ", 0) == 0 || line.rfind("scripts/", 0) == 0 ||
-        line.rfind("sudo ", 0) == 0)
-        return "";
+    for (const char* skipped : {"git ", "(cd game-launcher", "sudo "}) {
+        if (line.starts_with(skipped))
+            return "";
+    }
     line = ReplaceAll(line, "/usr/lib/game-launcher/", bin.string() + "/");
     line = ReplaceAll(line, "/usr/share/game-launcher/", LAUNCHER_SOURCE_DIR "/");
+    line = ReplaceAll(line, "game-launcher/profiles/", LAUNCHER_SOURCE_DIR "/profiles/");
     if (line.rfind("launcherctl serve ", 0) == 0) {
         line = std::regex_replace(line, std::regex("127\\.0\\.0\\.1:[0-9]+"), "127.0.0.1:0");
         line = "timeout --preserve-status -s INT 2 " + line;
@@ -66,8 +68,9 @@ TEST(OperatorsGuide, ShellExamplesRunInOrder) {
     fs::create_symlink(LAUNCHERCTL, bin / "launcherctl");
     fs::create_symlink(LAUNCHER_BASE_FIXTURE, bin / "launcher");
     fs::create_symlink(SKIN_ART, bin / "skin_art");
+    // Step 5 has the reader copy their game client here; everything else the guide makes.
     fs::create_directories(folder / "work" / "client");
-    launcherctl_test::WriteFile(folder / "work" / "client" / "Game.exe", "game");  // the operator's client
+    launcherctl_test::WriteFile(folder / "work" / "client" / "Game.exe", "game");
 
     std::string script = "set -ex\nexport PATH=" + ShellQuote(bin.string()) +
                          ":$PATH QT_QPA_PLATFORM=offscreen\ncd " +

@@ -68,7 +68,12 @@ TEST_F(LauncherctlPack, OnlyALauncherProgramIsABaseUnlessForced) {
         EXPECT_TRUE(Has(run.err, "not a launcher program")) << run.err;
         EXPECT_FALSE(fs::exists(Temp("out"))) << base;
     }
-    EXPECT_EQ(Pack(Temp("random"), kConfig.dump(), Temp("out"), " --force").status, 0);
+    const ToolRun forced = Pack(Temp("random"), kConfig.dump(), Temp("out"), " --force");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(Has(forced.err, "warning: " + Temp("random").string() +
+                                    " is not a launcher program"))
+        << forced.err;
+    EXPECT_TRUE(Has(forced.err, "carries no profile fingerprint")) << forced.err;
     EXPECT_EQ(Inspect(Temp("out"))["Title"], "热血传奇");
 }
 
@@ -125,7 +130,7 @@ TEST_F(LauncherctlPack, ConfigurationsThatBreakTheLauncherAreRefusedWithTheReaso
         {With("sAppName", "Game").dump(), "overwrite the game client's Game.exe"},
         {With("sAppName", "gAME").dump(), "overwrite the game client's Game.exe"},
         {With("sAppName", "a/b").dump(), "plain file name"},
-        {With("Title", std::string(101, 't')).dump(), "Title"},
+        {With("Title", std::string(101, 't')).dump(), "config.json: Title is 101 bytes long"},
         {With("sAppName", "一二三四五六七八九十十").dump(), "sAppName"},
         {With("Titel", "x").dump(), "config.json: unknown configuration key \"Titel\" (did you "
                                     "mean \"Title\"?)"},
@@ -147,13 +152,48 @@ TEST_F(LauncherctlPack, ConfigurationsThatBreakTheLauncherAreRefusedWithTheReaso
     }
 }
 
-TEST_F(LauncherctlPack, LocalModeIsPackedWithAWarning) {
-    for (const char* address : {"", "local", "Local"}) {
-        const ToolRun run =
-            Pack(Temp("launcher"), With("ServerListURL", address).dump(), Temp("out"));
+// Values the launcher works with but seldom meant, or cannot use: packed with a warning, refused
+// with --strict.
+TEST_F(LauncherctlPack, ConfigurationFindingsAreWarningsOrWithStrictErrors) {
+    const struct {
+        nlohmann::json config;
+        std::string finding;
+    } cases[] = {
+        {With("ServerListURL", ""), "config.json: ServerListURL: warning: is empty: the launcher "
+                                    "will run in local mode"},
+        {With("ServerListURL", "local"), "ServerListURL: warning: is \"local\": the launcher will "
+                                         "run in local mode"},
+        {With("ServerListURL", "Local"), "ServerListURL: warning: \"Local\" is not an http://"},
+        {With("ServerListURL", "htp://x/m.json"), "ServerListURL: warning: \"htp://x/m.json\" is not"},
+        {With("ServerListURL3", "ftp://x/m.json"), "ServerListURL3: warning: \"ftp://x/m.json\""},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Pack(Temp("launcher"), c.config.dump(), Temp("out"));
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(Has(run.err, "local mode"), std::string(address) != "Local") << run.err;
+        EXPECT_TRUE(Has(run.err, c.finding)) << c.finding << '\n' << run.err;
+        fs::remove(Temp("out"));
+        const ToolRun strict = Pack(Temp("launcher"), c.config.dump(), Temp("out"), " --strict");
+        EXPECT_EQ(strict.status, 1) << c.finding;
+        EXPECT_TRUE(Has(strict.err, c.finding)) << strict.err;
+        EXPECT_FALSE(fs::exists(Temp("out"))) << c.finding;
     }
+}
+
+// The development profile's secrets are public: a launcher built with it is packed with a
+// warning, never with --strict, and inspect says so too.
+TEST_F(LauncherctlPack, ALauncherWithTheDevelopmentProfileIsNotForRelease) {
+    using namespace launcher::profile;
+    const bool development = EmbeddedProfileFingerprint() == DevelopmentProfileFingerprint();
+    const std::string notice = "not for release: built with the public development profile";
+    const ToolRun run = Pack(Temp("launcher"), kConfig.dump(), Temp("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Has(run.err, Temp("launcher").string() + ": warning: " + notice), development)
+        << run.err;
+    EXPECT_EQ(Has(Launcherctl("inspect " + ShellQuote(Temp("out"))).err, notice), development);
+    fs::remove(Temp("out"));
+    EXPECT_EQ(Pack(Temp("launcher"), kConfig.dump(), Temp("out"), " --strict").status,
+              development ? 1 : 0);
+    EXPECT_EQ(fs::exists(Temp("out")), !development);
 }
 
 TEST_F(LauncherctlPack, RepackingKeepsTheSkinUnlessToldToDropIt) {
@@ -217,10 +257,14 @@ TEST_F(LauncherctlPack, ALauncherBuiltOrPackedWithAnotherProfileIsRefused) {
                    " --profile " + ShellQuote(Temp("same.ini")))
                   .status,
               0);
-    const ToolRun inspect = Launcherctl("inspect " + ShellQuote(Temp("out")) + with_other);
-    EXPECT_EQ(inspect.status, 1);
-    EXPECT_TRUE(Has(inspect.err, "built with another profile")) << inspect.err;
-    EXPECT_EQ(inspect.out, "");
+    // Every command that reads the launcher explains the mismatch the same way.
+    for (const std::string command : {"inspect ", "skin check ", "skin decompile "}) {
+        const ToolRun run = Launcherctl(command + ShellQuote(Temp("out")) + with_other);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_TRUE(Has(run.err, Temp("out").string() + " was built with another profile"))
+            << command << run.err;
+        EXPECT_EQ(run.out, "") << command;
+    }
 }
 
 TEST_F(LauncherctlPack, TheSameInputsGiveTheSameBytes) {

@@ -42,7 +42,7 @@ TEST(PackagesPublish, WritesTheDigestsTheLauncherChecks) {
     EXPECT_FALSE(plan.jobs[1].digest);  // no patch package in the folder
 
     EXPECT_NE(RunLauncherctl("packages publish " + ShellQuote(folder.string()) +
-                             " --version 1 --digest md5")
+                             " --version 1.2.10 --digest md5")
                   .out.find(*FileDigestHex(folder / "mod_tarn.zip", DigestKind::kMd5)),
               std::string::npos);
     EXPECT_EQ(RunLauncherctl("packages publish " + ShellQuote(folder.string())).status, 2);
@@ -65,6 +65,9 @@ TEST(PackagesPublish, RefusesWhatTheLauncherCannotUse) {
         {{}, "name,value\n", "1", 1},
         {{"../up.txt=1"}, "", "1", 1},
         {{"/etc/x=1"}, "", "1", 1},
+        {{"sub/a=1", "in->sub", "sub/up->../in"}, "", "1", 0},
+        {{"ok.txt=1", "out->../../etc"}, "", "1", 1},
+        {{"sub/out->../../../etc"}, "", "1", 1},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder);
@@ -103,6 +106,55 @@ TEST(PackagesPublish, WarnsWithoutAPatchAndPublishesAnEmptyOne) {
     const auto fixed = launcherctl_test::RunLauncherctlIn(folder, publish + " --empty-patch --strict");
     EXPECT_EQ(fixed.status, 0) << fixed.err;
     EXPECT_TRUE(launcherctl_test::Has(fixed.out, "mod_tarn_patch.zip"));
+    fs::remove_all(folder);
+}
+
+TEST(PackagesPublish, NeedsTheFullPackageAndNeverGoesBackAVersion) {
+    const fs::path folder = fs::path(testing::TempDir()) / ("order_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(launcher::testing::MakeArchive("zip", folder / "mod_tarn_patch.zip", {"a=1"}));
+    const std::string publish = "packages publish " + ShellQuote(folder.string()) + " --version ";
+    const auto no_full = launcherctl_test::RunLauncherctlIn(folder, publish + "1.10");
+    EXPECT_EQ(no_full.status, 1);
+    EXPECT_TRUE(launcherctl_test::Has(no_full.err, "holds no mod_tarn.zip")) << no_full.err;
+    EXPECT_TRUE(launcherctl_test::Has(no_full.err, "--patch-only")) << no_full.err;
+    EXPECT_FALSE(fs::exists(folder / "mod_tarn_version.txt"));
+
+    EXPECT_EQ(RunLauncherctl(publish + "1.10 --patch-only").status, 0);
+    const auto lower = launcherctl_test::RunLauncherctlIn(folder, publish + "1.9 --patch-only");
+    EXPECT_EQ(lower.status, 1);
+    EXPECT_TRUE(launcherctl_test::Has(lower.err, "already publishes version 1.10, higher than 1.9"))
+        << lower.err;
+    EXPECT_EQ(RunLauncherctl(publish + "1.10 --patch-only").status, 0);  // the same again is fine
+    EXPECT_EQ(RunLauncherctl(publish + "1.11 --patch-only").status, 0);
+    fs::remove_all(folder);
+}
+
+// Whatever step fails, the folder is left as it was: no empty patch, the old document in place.
+TEST(PackagesPublish, AFailedPublishLeavesNothingBehind) {
+    const fs::path folder = fs::path(testing::TempDir()) / ("failed_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string key = (folder / "release").string();
+    ASSERT_EQ(RunLauncherctl("key generate --unencrypted -o " + ShellQuote(key)).status, 0);
+    const fs::path www = folder / "www";
+    fs::create_directories(www);
+    const std::string publish = "packages publish " + ShellQuote(www.string()) + " --empty-patch";
+
+    ASSERT_TRUE(launcher::testing::MakeArchive("zip", www / "mod_tarn.zip", {"out->../../etc"}));
+    EXPECT_EQ(RunLauncherctl(publish + " --version 1").status, 1);  // an unsafe package
+    EXPECT_FALSE(fs::exists(www / "mod_tarn_patch.zip"));
+
+    ASSERT_TRUE(launcher::testing::MakeArchive("zip", www / "mod_tarn.zip", {"a=1"}));
+    launcherctl_test::WriteFile(www / "mod_tarn_version.txt", R"({"version":"1"})");
+    fs::create_directories(www / "mod_tarn_version.txt.minisig");  // signing cannot write it
+    const auto failed = launcherctl_test::RunLauncherctlIn(
+        folder, publish + " --version 2 --key " + ShellQuote(key + ".key"));
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_FALSE(fs::exists(www / "mod_tarn_patch.zip"));
+    std::ifstream document(www / "mod_tarn_version.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(document), {}), R"({"version":"1"})");
     fs::remove_all(folder);
 }
 

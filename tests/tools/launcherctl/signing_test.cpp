@@ -220,6 +220,36 @@ TEST_F(Signing, SignaturesNameTheirFileReleaseAndExpiry) {
     }
 }
 
+// Keys given in the wrong place are named as that mix-up, with the file; a signature by another
+// key names both key ids.
+TEST_F(Signing, KeyMixUpsAndOtherSignersAreNamed) {
+    ASSERT_EQ(Launcherctl("key generate --unencrypted -o " + Path("a")).status, 0);
+    ASSERT_EQ(Launcherctl("key generate --unencrypted -o " + Path("b")).status, 0);
+    ASSERT_EQ(Launcherctl("sign " + Path("release.json") + " --key " + Path("a.key")).status, 0);
+    const auto id = [this](const std::string& pub) {
+        return launcher::trust::KeyIdText(
+            launcher::trust::ParsePublicKey(launcherctl_test::ReadFile(Path(pub))).id);
+    };
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"sign " + Path("release.json") + " --key " + Path("a.pub"),
+         Path("a.pub") + " is a public key: signing needs the secret key"},
+        {"verify " + Path("release.json") + " --pub " + Path("a.key"),
+         Path("a.key") + " is a secret key: checking needs the public key"},
+        {"verify " + Path("release.json") + " --pub " + Path("release.json"),
+         "launcherctl verify: " + Path("release.json") + ": "},
+        {"verify " + Path("release.json") + " --pub " + Path("b.pub"),
+         "signed by a key that is not trusted: key ID " + id("a.pub") + ", not " + id("b.pub")},
+    };
+    for (const auto& c : cases) {
+        const auto run = Launcherctl(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_TRUE(Has(run.err, c.message)) << c.message << "\n" << run.err;
+    }
+}
+
 TEST_F(Signing, UnusableTermsAreRefusedBeforeAnythingIsSigned) {
     ASSERT_EQ(Launcherctl("key generate --unencrypted -o " + Path("op")).status, 0);
     std::filesystem::create_directories(Path("packages"));

@@ -122,12 +122,13 @@ constexpr const char* kFlawedForm =
     "    URLKind = ukHomPage\n"                // 7
     "    Picture = '@file:missing.png'\n"      // 8
     "    Colour = clRed\n"                     // 9
-    "    Left = 390\n"                         // 10
-    "  end\n"                                  // 11
-    "  object Home: TuLable\n"                 // 12
-    "    Font.Color = clRedd\n"                // 13
-    "    Font.Style = [fsBlod]\n"              // 14
-    "    OnClick = LableClick\n"               // 15
+    "    URL = 'htp://home.example'\n"       // 10
+    "    Left = 390\n"                         // 11
+    "  end\n"                                  // 12
+    "  object Home: TuLable\n"                 // 13
+    "    Font.Color = clRedd\n"                // 14
+    "    Font.Style = [fsBlod]\n"              // 15
+    "    OnClick = LableClick\n"               // 16
     "  end\n"
     "end\n";
 
@@ -137,26 +138,28 @@ TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
     const std::string check =
         "skin check " + ShellQuote(Temp("flawed.txt")) + " --assets " + ShellQuote(Temp("assets"));
     const auto run = RunLauncherctl(check, true);
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, 1) << run.out;  // the missing picture file, as compile finds it
     const std::string file = Temp("flawed.txt").string();
     for (const std::string expected : {
              ":4:3: Start: warning: unknown class TuStartButton (did you mean TuStartBtton?)",
              ":7:5: Home.URLKind: warning: unknown value ukHomPage (did you mean ukHomePage?)",
-             ":8:5: Home.Picture: warning: picture @file:missing.png: no file",
+             ":8:5: Home.Picture: error: picture @file:missing.png: no file",
              ":9:5: Home.Colour: warning: TuURLButton has no property Colour (did you mean "
              "Color?)",
              ":6:3: Home: warning: the control (390, 0, 75 x 25) lies outside its window (400 x "
              "300)",
-             ":12:3: Home: warning: a second control named Home",
-             ":13:5: Home.Font.Color: warning: unknown colour clRedd (did you mean clRed?)",
-             ":14:5: Home.Font.Style: warning: unknown font style fsBlod (did you mean fsBold?)",
+             ":10:5: Home.URL: warning: \"htp://home.example\" is not an http://, https:// or "
+             "ftp:// address",
+             ":13:3: Home: warning: a second control named Home",
+             ":14:5: Home.Font.Color: warning: unknown colour clRedd (did you mean clRed?)",
+             ":15:5: Home.Font.Style: warning: unknown font style fsBlod (did you mean fsBold?)",
              ":1:1: MainForm: warning: the skin has no start button (TuStartBtton)",
              ":1:1: MainForm: warning: the skin has no server tree (TuTreeView)",
              ":1:1: MainForm: warning: the skin has no status label (TuInfLable)",
          }) {
         EXPECT_NE(run.out.find(file + expected), std::string::npos) << expected << '\n' << run.out;
     }
-    EXPECT_NE(run.out.find(file + ": 11 findings"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(file + ": 12 findings"), std::string::npos) << run.out;
 
     const auto strict = RunLauncherctl(check + " --strict", true);
     EXPECT_EQ(strict.status, 1);
@@ -170,6 +173,28 @@ TEST(LauncherctlSkin, CheckNamesEachMistakeWithItsLineAndStrictFails) {
     EXPECT_EQ(fine.status, 1) << fine.out;
     EXPECT_NE(fine.out.find("no server tree"), std::string::npos) << fine.out;
     EXPECT_EQ(fine.out.find("TuStartBtton)"), std::string::npos) << fine.out;
+}
+
+// A picture file that is not there stops compile, so check calls it an error too.
+TEST(LauncherctlSkin, AMissingPictureIsAnErrorInCheckAndCompile) {
+    Write(Temp("nopicture.txt"),
+          "object MainForm: TMainForm\n"
+          "  object Start: TuStartBtton\n"
+          "    Picture = '@file:missing.png'\n"
+          "  end\n"
+          "end\n");
+    fs::create_directories(Temp("empty"));
+    const std::string form = ShellQuote(Temp("nopicture.txt"));
+    for (const std::string& command :
+         {"skin check " + form, "skin compile " + form + " -o " + ShellQuote(Temp("np.bin"))}) {
+        const auto run = RunLauncherctl(command + " --assets " + ShellQuote(Temp("empty")), true);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.out.find(":3:5: Start.Picture: error: picture @file:missing.png: no file"),
+                  std::string::npos)
+            << command << '\n'
+            << run.out;
+    }
+    EXPECT_FALSE(fs::exists(Temp("np.bin")));
 }
 
 TEST(LauncherctlSkin, CompileAndPackRunTheCheck) {
@@ -221,7 +246,7 @@ TEST(LauncherctlSkin, BadFormsAndEscapingNamesWriteNothing) {
         std::string form;
         std::string message;
     } cases[] = {
-        {"object A: T\n  Left 5\nend\n", "line 2, column 8: expected '='"},
+        {"object A: T\n  Left 5\nend\n", "bad.txt:2:8: expected '='"},
         {"object A: T\n  P = '@file:../outside.png'\nend\n", "leaves the asset folder"},
         {"object A: T\n  P = '@file:" + Temp("outside.png").string() + "'\nend\n",
          "leaves the asset folder"},
