@@ -51,12 +51,13 @@ TEST(HttpRange, GivesExactlyTheRangeOrFails) {
                 return !c.refuse_data;
             });
         EXPECT_EQ(result.Ok(), c.ok) << c.what << ": " << result.error;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(received, content.substr(static_cast<std::size_t>(c.first),
                                                static_cast<std::size_t>(c.length)))
                 << c.what;
-        else if (!c.refuse_data)
+        } else if (!c.refuse_data) {
             EXPECT_TRUE(received.empty()) << c.what;
+        }
     }
 }
 
