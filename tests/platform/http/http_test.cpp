@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "support/refused_port.hpp"
@@ -112,12 +114,23 @@ TEST_F(HttpTest, GetReturnsBodyWithBrowserAgentAndNoCache) {
     EXPECT_EQ(cache_control_, "no-cache");
 }
 
-// Takes one connection on 127.0.0.1 and closes it before any answer.
+// Takes one connection on 127.0.0.1, reads the request and closes it without an answer. Closing
+// with the request unread would reset the connection instead, now and then, before curl has
+// seen the end of the reply.
 class ClosingServer {
   public:
     ClosingServer() {
         port_.ListenSilently();
-        closer_ = std::thread([this] { ::close(::accept(port_.Descriptor(), nullptr, nullptr)); });
+        closer_ = std::thread([this] {
+            const int connection = ::accept(port_.Descriptor(), nullptr, nullptr);
+            std::string request;
+            char buffer[1024];
+            ssize_t got;
+            while (request.find("\r\n\r\n") == std::string::npos &&
+                   (got = ::recv(connection, buffer, sizeof buffer, 0)) > 0)
+                request.append(buffer, static_cast<std::size_t>(got));
+            ::close(connection);
+        });
     }
     ~ClosingServer() { closer_.join(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_.Port()) + "/"; }
