@@ -42,26 +42,10 @@ PY
 publish() { "$ctl" release make "$bench/release" "$bench/www/win" --version "$1" >/dev/null; }
 publish 1
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat >"$bench/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-error_log $bench/nginx/error.log;
-pid $bench/nginx/nginx.pid;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $bench/nginx/body; proxy_temp_path $bench/nginx/proxy;
-  fastcgi_temp_path $bench/nginx/fastcgi; uwsgi_temp_path $bench/nginx/uwsgi;
-  scgi_temp_path $bench/nginx/scgi;
-  server { listen 127.0.0.1:$port; root $bench/www; }
-}
-CONF
-nginx -c "$bench/nginx/nginx.conf" -p "$bench/nginx" -e "$bench/nginx/error.log" &
-nginx_pid=$!
+source scripts/lib/bench_nginx.sh
+start_bench_nginx "$bench" win/mod_tarn_manifest.json
 trap 'kill $nginx_pid 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$bench"' EXIT
 url="http://127.0.0.1:$port/win"
-for _ in $(seq 100); do curl -s -o /dev/null "$url/mod_tarn_manifest.json" && break; sleep 0.05; done
 ratio_of() { sed -n 's/^ratio=//p' <<<"$1"; }
 update() { "$ours" update "$url/" "$bench/client" "$bench/cache" "$@"; }
 fetched_of() { sed -n 's/.*fetched_bytes=\([0-9]*\).*/\1/p' <<<"$1"; }

@@ -57,25 +57,9 @@ PY
 fi
 echo '{"version":"1"}' >"$bench/www/win/mod_tarn_version.txt"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat >"$bench/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-error_log $bench/nginx/error.log;
-pid $bench/nginx/nginx.pid;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $bench/nginx/body; proxy_temp_path $bench/nginx/proxy;
-  fastcgi_temp_path $bench/nginx/fastcgi; uwsgi_temp_path $bench/nginx/uwsgi;
-  scgi_temp_path $bench/nginx/scgi;
-  server { listen 127.0.0.1:$port; root $bench/www; }
-}
-CONF
-nginx -c "$bench/nginx/nginx.conf" -p "$bench/nginx" -e "$bench/nginx/error.log" &
-nginx_pid=$!
+source scripts/lib/bench_nginx.sh
+start_bench_nginx "$bench" win/mod_tarn_version.txt
 trap 'kill $nginx_pid 2>/dev/null || true; wait 2>/dev/null || true' EXIT
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/win/mod_tarn_version.txt" && break; sleep 0.05; done
 
 url="http://127.0.0.1:$port/win"
 
