@@ -148,6 +148,8 @@ void TDownLoads::DownloadStep() {
 }
 
 bool TDownLoads::AllJobsFinished() const {
+    if (manifest_incomplete_)
+        return false;
     for (std::int32_t i = 0; i < count_; ++i) {
         if (!jobs_[i]->Finish())
             return false;

@@ -56,8 +56,11 @@ class TDownLoads {
     const std::vector<std::string>& Refusals() const { return refusals_; }
     // Ordinary lines of the run (a manifest update's end line); read once Ended().
     const std::vector<std::string>& Notes() const { return notes_; }
-    // Whether every job of the run was downloaded, verified and unpacked; read once Ended().
+    // Whether every job of the run was downloaded, verified and unpacked, and a manifest run
+    // verified every file; read once Ended().
     bool AllJobsFinished() const;
+    // Whether the run found a published release manifest; read once Ended().
+    bool UsedManifest() const { return used_manifest_; }
 
   private:
     void Run();
@@ -81,6 +84,8 @@ class TDownLoads {
     std::vector<std::string> refusals_;
     std::vector<std::string> notes_;
     std::atomic<bool> version_checked_{false};
+    bool used_manifest_ = false;
+    bool manifest_incomplete_ = false;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> ended_{false};
     std::thread thread_;

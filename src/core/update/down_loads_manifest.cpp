@@ -15,6 +15,8 @@ bool TDownLoads::RunManifest() {
     }
     repair_ = false;
     version_checked_ = true;
+    used_manifest_ = true;
+    manifest_incomplete_ = !outcome->complete;
     refusals_.insert(refusals_.end(), outcome->errors.begin(), outcome->errors.end());
     notes_.insert(notes_.end(), outcome->notes.begin(), outcome->notes.end());
     shared_.current_job = nullptr;

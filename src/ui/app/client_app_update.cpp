@@ -39,11 +39,14 @@ void TuClientApp::OpenPackageRun(bool repair) {
     ApplyStartEnabled();
 }
 
-// A repair deletes the full package and fetches it whole: the player confirms first. Pressed
-// while the start-up task or a package run is under way, it runs once they have ended.
+// A repair from packages deletes the full package and fetches it whole; one from a release
+// manifest reads every file and fetches only what differs. The player confirms either first.
+// Pressed while the start-up task or a package run is under way, it runs once they have ended.
 void TuClientApp::Repair() {
-    if (!ShowMessageBox({main_form_, BoxIcon::kQuestion, Q(exe_info_.Title),
-                         "确定要重新下载完整客户端吗？", true}))
+    const char* question = down_manager_->UsedManifest()
+                               ? "确定要修复客户端吗？将校验全部文件，只下载损坏或缺少的部分。"
+                               : "确定要重新下载完整客户端吗？";
+    if (!ShowMessageBox({main_form_, BoxIcon::kQuestion, Q(exe_info_.Title), question, true}))
         return;
     repair_queued_ = true;
     ApplyStartEnabled();

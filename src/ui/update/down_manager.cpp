@@ -213,6 +213,7 @@ void TDownManager::Close() {
         for (std::int32_t i = 0; i < worker_->Count(); ++i)
             Collect(worker_->Job(i));
         version_checked_ = worker_->VersionChecked();
+        used_manifest_ = worker_->UsedManifest();
     }
     worker_.reset();
     if (tree_)

@@ -48,6 +48,8 @@ class TDownManager : public QObject {
     const QStringList& Notes() const { return notes_; }
     // Whether the last closed run could read the published version document.
     bool VersionChecked() const { return version_checked_; }
+    // Whether the last closed run updated from a published release manifest.
+    bool UsedManifest() const { return used_manifest_; }
     // A notice kept at the end of the status line until it is cleared (a repair waiting for the
     // run under way), so the run's own lines do not hide it.
     void SetNotice(const QString& notice) { notice_ = notice; }
@@ -87,6 +89,7 @@ class TDownManager : public QObject {
     QStringList refusals_;
     QStringList notes_;
     bool version_checked_ = true;
+    bool used_manifest_ = false;
 };
 
 }  // namespace launcher::ui

@@ -78,7 +78,11 @@ TEST_F(ClientAppTest, RepairWithAManifestFetchesOnlyTheDamagedFile) {
     Write(folder / "release/data/note.txt", "note");
     Publish(folder / "release", folder / "www");
     ManifestServer server(folder / "www");
-    SetMessagePresenter([](const MessageBoxRequest&) { return true; });
+    std::vector<QString> questions;
+    SetMessagePresenter([&](const MessageBoxRequest& request) {
+        questions.push_back(request.text);
+        return true;
+    });
     const auto seen = [this](const std::string& text) {
         const auto texts = Texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -96,6 +100,8 @@ TEST_F(ClientAppTest, RepairWithAManifestFetchesOnlyTheDamagedFile) {
     damage.close();
 
     controller->Repair();
+    EXPECT_EQ(questions, std::vector<QString>{
+                             "确定要修复客户端吗？将校验全部文件，只下载损坏或缺少的部分。"});
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return seen("修复完成：1 个文件已修复，下载 0.00 MB"); }, 60000));
     std::ifstream repaired(map, std::ios::binary);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/update/manifest.hpp"
+#include "core/update/manifest_make.hpp"
 #include "support/make_archive.hpp"
 #include "support/read_file.hpp"
 #include "support/serve_process.hpp"
@@ -172,6 +174,37 @@ TEST_F(UpdateDisplay, ItemRunsPrintTheirLinesAndCompletion) {
     RunUpdateItems(context, catalogue::TutDownType::dtBackground);
     EXPECT_EQ(lines, (std::vector<std::pair<TMessageType, std::string>>{
                          {TMessageType::mtNormal, "所有后台文件更新完成..."}}));
+}
+
+// A manifest run whose file the server serves damaged: a red line, and bars that stay short.
+TEST_F(UpdateDisplay, AFailedManifestRunLeavesTheBarsShort) {
+    const fs::path release = folder_ / "release";
+    fs::create_directories(release);
+    std::ofstream(release / "Game.exe") << testing::Noise(20000);
+    update::Manifest manifest;
+    manifest.version = "2";
+    manifest.block_size = update::kMinBlockSize;
+    for (const update::ClientFile& file : update::ListClientFiles(release))
+        manifest.files.push_back(update::ManifestEntry(file, manifest.block_size));
+    const fs::path files = folder_ / "root/win" / std::string(update::kManifestFilesFolder);
+    fs::create_directories(files);
+    std::ofstream(files / "Game.exe") << testing::Noise(20000).replace(9000, 1, "!");
+    std::ofstream(folder_ / "root/win" / std::string(update::kManifestDocument))
+        << update::WriteManifest(manifest);
+
+    update::PipelineSettings settings;
+    settings.client_dir = folder_ / "client";
+    settings.win_url = Serve({}) + "/win/";
+    TDownManager manager;
+    QSignalSpy closed(&manager, &TDownManager::RunClosed);
+    manager.OpenDown(&form_, settings, false);
+    ASSERT_TRUE(closed.wait(60000));
+
+    EXPECT_TRUE(manager.UsedManifest());
+    ASSERT_EQ(manager.Refusals().size(), 1);
+    EXPECT_TRUE(manager.Refusals()[0].startsWith("更新失败：Game.exe"));
+    EXPECT_FALSE(all_->maximum() > 0 && all_->value() == all_->maximum());
+    EXPECT_FALSE(fs::exists(folder_ / "client/Game.exe"));
 }
 
 }  // namespace
