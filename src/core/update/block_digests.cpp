@@ -2,6 +2,11 @@
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
+#include <chrono>
 
 #include <fstream>
 #include <sstream>
@@ -93,9 +98,24 @@ std::optional<FileDigests> DigestFile(const fs::path& file, std::int64_t block_s
     return digests;
 }
 
-// Asked for every file of the client at each start: two stats, file_size refusing a folder.
+// Asked for every file of the client at each start, so one system call where there is one:
+// the stamp counts the file clock's nanoseconds, as std::filesystem reports them.
 std::optional<FileStamp> StampOf(const fs::path& file) {
+#if defined(__unix__)
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto modified = std::chrono::file_clock::from_sys(
+        std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(status.st_mtim.tv_sec) +
+                                                        std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return FileStamp{static_cast<std::int64_t>(status.st_size),
+                     static_cast<std::int64_t>(
+                         std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch())
+                             .count())};
+#else
     std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return std::nullopt;
     const auto size = fs::file_size(file, error);
     if (error)
         return std::nullopt;
@@ -104,6 +124,7 @@ std::optional<FileStamp> StampOf(const fs::path& file) {
         return std::nullopt;
     return FileStamp{static_cast<std::int64_t>(size),
                      static_cast<std::int64_t>(modified.time_since_epoch().count())};
+#endif
 }
 
 DigestCache::DigestCache(fs::path file) : file_(std::move(file)) {

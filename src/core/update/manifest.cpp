@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/common/error.hpp"
+#include "core/common/json_cursor.hpp"
 #include "core/update/manifest_journal.hpp"
 #include "core/update/upgrade_plan.hpp"
 
@@ -16,60 +18,100 @@ namespace {
 
 using nlohmann::json;
 
-const json& Member(const json& object, const char* name) {
-    const auto found = object.find(name);
-    if (found == object.end())
-        throw FormatError(std::string("the manifest lacks \"") + name + "\"");
-    return *found;
-}
-
-std::int64_t WholeNumber(const json& object, const char* name, std::int64_t minimum,
-                         std::int64_t maximum) {
-    const json& value = Member(object, name);
-    if (!value.is_number_integer())
-        throw FormatError(std::string("\"") + name + "\" is not a whole number");
-    const bool is_unsigned = value.is_number_unsigned();
-    const auto number = is_unsigned ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                          value.get<std::uint64_t>(), INT64_MAX))
-                                    : value.get<std::int64_t>();
-    if (number < minimum || number > maximum)
-        throw FormatError(std::string("\"") + name + "\" is out of range");
-    return number;
-}
-
-std::string Sha256Text(const json& value, const std::string& what) {
-    if (!value.is_string())
-        throw FormatError(what + " is not a sha256");
-    std::string text = value.get<std::string>();
-    if (text.size() != 64 || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
-            return std::isxdigit(c) != 0;
-        }))
-        throw FormatError(what + " is not a sha256");
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+// Lower-case hexadecimal digits of a sha256, or nothing.
+std::optional<std::string> Sha256Digits(std::string text) {
+    if (text.size() != 64)
+        return std::nullopt;
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'F')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    }
     return text;
 }
 
-ManifestFile ReadFile(const json& entry, std::int64_t block_size) {
-    if (!entry.is_object())
+// Which of an object's required members were read. JSON does not order members, so they are
+// checked against each other only once the object is read.
+class RequiredMembers {
+  public:
+    RequiredMembers(std::initializer_list<std::string_view> names, std::string where)
+        : names_(names), where_(std::move(where)) {}
+    void Saw(std::string_view key) {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (names_[i] == key)
+                seen_ |= 1u << i;
+        }
+    }
+    void Require() const {
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (!(seen_ & (1u << i)))
+                throw FormatError(where_ + " lacks \"" + std::string(names_[i]) + "\"");
+        }
+    }
+
+  private:
+    std::vector<std::string_view> names_;
+    std::string where_;
+    unsigned seen_ = 0;
+};
+
+std::int64_t ReadWhole(JsonCursor& cursor, std::string_view name, std::int64_t minimum,
+                       std::int64_t maximum) {
+    if (cursor.Peek() != JsonCursor::Kind::kNumber)
+        throw FormatError("\"" + std::string(name) + "\" is not a whole number");
+    const std::int64_t number = cursor.WholeNumber();
+    if (number < minimum || number > maximum)
+        throw FormatError("\"" + std::string(name) + "\" is out of range");
+    return number;
+}
+
+std::string ReadText(JsonCursor& cursor, const std::string& what) {
+    if (cursor.Peek() != JsonCursor::Kind::kString)
+        throw FormatError(what + " is not a text");
+    return cursor.String();
+}
+
+std::string ReadSha256(JsonCursor& cursor, const std::string& what) {
+    if (cursor.Peek() != JsonCursor::Kind::kString)
+        throw FormatError(what + " is not a sha256");
+    std::optional<std::string> digits = Sha256Digits(cursor.String());
+    if (!digits)
+        throw FormatError(what + " is not a sha256");
+    return std::move(*digits);
+}
+
+ManifestFile ReadFile(JsonCursor& cursor) {
+    if (cursor.Peek() != JsonCursor::Kind::kObject)
         throw FormatError("a file entry is not an object");
     ManifestFile file;
-    const json& path = Member(entry, "path");
-    if (!path.is_string())
-        throw FormatError("a file's path is not a text");
-    file.path = path.get<std::string>();
+    RequiredMembers members({"path", "size", "sha256", "blocks"}, "a file entry");
+    cursor.Object([&](std::string_view key) {
+        members.Saw(key);
+        if (key == "path") {
+            file.path = ReadText(cursor, "a file's path");
+        } else if (key == "size") {
+            file.size = ReadWhole(cursor, key, 0, kMaxManifestFileSize);
+        } else if (key == "sha256") {
+            file.sha256 = ReadSha256(cursor, "a file's sha256");
+        } else if (key == "blocks") {
+            if (cursor.Peek() != JsonCursor::Kind::kArray)
+                throw FormatError("a file's blocks are not a list");
+            file.blocks.clear();
+            cursor.Array([&] { file.blocks.push_back(ReadSha256(cursor, "a block")); });
+        } else {
+            cursor.Skip();
+        }
+    });
+    members.Require();
     if (const auto refusal = ManifestPathRefusal(file.path))
         throw FormatError("path \"" + file.path + "\": " + *refusal);
-    file.size = WholeNumber(entry, "size", 0, kMaxManifestFileSize);
-    file.sha256 = Sha256Text(Member(entry, "sha256"), file.path + ": sha256");
-    const json& blocks = Member(entry, "blocks");
-    if (!blocks.is_array() ||
-        static_cast<std::int64_t>(blocks.size()) != BlockCount(file.size, block_size))
-        throw FormatError(file.path + ": the blocks do not match its size");
-    file.blocks.reserve(blocks.size());
-    for (const json& block : blocks)
-        file.blocks.push_back(Sha256Text(block, file.path + ": a block"));
     return file;
+}
+
+void CheckBlocks(const ManifestFile& file, std::int64_t block_size) {
+    if (static_cast<std::int64_t>(file.blocks.size()) != BlockCount(file.size, block_size))
+        throw FormatError(file.path + ": the blocks do not match its size");
 }
 
 std::string Folded(std::string_view path) {
@@ -136,25 +178,44 @@ std::optional<std::string> ManifestPathRefusal(std::string_view path) {
 Manifest ReadManifest(std::string_view text) {
     if (text.size() > kMaxManifestBytes)
         throw FormatError("the manifest is too large");
-    const json document = json::parse(text.begin(), text.end(), nullptr, false);
-    if (document.is_discarded() || !document.is_object())
+    JsonCursor cursor(text);
+    if (cursor.Peek() != JsonCursor::Kind::kObject)
         throw FormatError("the manifest is not a JSON object");
-    if (WholeNumber(document, "format", 0, INT64_MAX) != kManifestFormat)
-        throw FormatError("the manifest's format is not " + std::to_string(kManifestFormat));
     Manifest manifest;
-    manifest.release = static_cast<std::uint64_t>(WholeNumber(document, "release", 0, INT64_MAX));
-    const json& version = Member(document, "version");
-    if (!version.is_string())
-        throw FormatError("\"version\" is not a text");
-    manifest.version = version.get<std::string>();
-    manifest.block_size = WholeNumber(document, "block_size", kMinBlockSize, kMaxBlockSize);
-    const json& files = Member(document, "files");
-    if (!files.is_array() || files.size() > kMaxManifestFiles)
-        throw FormatError("\"files\" is not a list of at most " +
-                          std::to_string(kMaxManifestFiles) + " entries");
-    manifest.files.reserve(files.size());
-    for (const json& entry : files)
-        manifest.files.push_back(ReadFile(entry, manifest.block_size));
+    RequiredMembers members({"format", "release", "version", "block_size", "files"},
+                            "the manifest");
+    std::int64_t format = 0;
+    cursor.Object([&](std::string_view key) {
+        members.Saw(key);
+        if (key == "format") {
+            format = ReadWhole(cursor, key, 0, INT64_MAX);
+        } else if (key == "release") {
+            manifest.release = static_cast<std::uint64_t>(ReadWhole(cursor, key, 0, INT64_MAX));
+        } else if (key == "version") {
+            manifest.version = ReadText(cursor, "\"version\"");
+        } else if (key == "block_size") {
+            manifest.block_size = ReadWhole(cursor, key, kMinBlockSize, kMaxBlockSize);
+        } else if (key == "files") {
+            if (cursor.Peek() != JsonCursor::Kind::kArray)
+                throw FormatError("\"files\" is not a list of at most " +
+                                  std::to_string(kMaxManifestFiles) + " entries");
+            manifest.files.clear();
+            cursor.Array([&] {
+                if (manifest.files.size() == kMaxManifestFiles)
+                    throw FormatError("\"files\" is not a list of at most " +
+                                      std::to_string(kMaxManifestFiles) + " entries");
+                manifest.files.push_back(ReadFile(cursor));
+            });
+        } else {
+            cursor.Skip();
+        }
+    });
+    cursor.End();
+    members.Require();
+    if (format != kManifestFormat)
+        throw FormatError("the manifest's format is not " + std::to_string(kManifestFormat));
+    for (const ManifestFile& file : manifest.files)
+        CheckBlocks(file, manifest.block_size);
     std::sort(manifest.files.begin(), manifest.files.end(),
               [](const ManifestFile& a, const ManifestFile& b) { return a.path < b.path; });
     RefuseClashes(manifest.files);
