@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -10,8 +9,10 @@
 #include "catalogue_rules.hpp"
 #include "core/catalogue/json_fields.hpp"
 #include "core/catalogue/server_info.hpp"
+#include "core/common/error.hpp"
 #include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
+#include "core/update/manifest.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
 #include "published_signatures.hpp"
@@ -28,25 +29,6 @@ using catalogue::ReadText;
 using launcher::platform::Http;
 using launcher::platform::HttpResult;
 
-std::string Failure(const HttpResult& result) {
-    if (!result.error.empty())
-        return result.error;
-    return "HTTP status " + std::to_string(result.status);
-}
-
-// The Content-Length a server announces; nothing when it announces none or no number.
-std::optional<std::int64_t> AnnouncedSize(const HttpResult& result) {
-    const auto length = result.Header("Content-Length");
-    if (!length)
-        return std::nullopt;
-    std::int64_t size = 0;
-    const char* end = length->data() + length->size();
-    const auto [stop, error] = std::from_chars(length->data(), end, size);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return size;
-}
-
 std::string Size(const HttpResult& result) {
     const auto length = result.Header("Content-Length");
     return length ? *length + " bytes" : "size not announced";
@@ -62,16 +44,21 @@ class CatalogueFetch {
     std::optional<std::string> Document(const std::string& url, bool required) {
         HttpResult result = http_.Get(url);
         if (!result.Ok()) {
-            Record(required, url, "cannot be fetched: " + Failure(result));
+            Record(required, url, "cannot be fetched: " + result.FailureText());
             return std::nullopt;
         }
-        std::cout << "fetched " << url << " (" << result.body.size() << " bytes)\n";
+        return Signed(url, std::move(result.body), required);
+    }
+
+    // The body fetched from `url` when a launcher with the keys accepts it beside its signature.
+    std::optional<std::string> Signed(const std::string& url, std::string body, bool required) {
+        std::cout << "fetched " << url << " (" << body.size() << " bytes)\n";
         const HttpResult signature = http_.Get(trust::SignatureAddress(url));
-        if (!signatures_.Accepts(url, result.body,
+        if (!signatures_.Accepts(url, body,
                                  signature.Ok() ? std::optional(signature.body) : std::nullopt,
-                                 Failure(signature), required))
+                                 signature.FailureText(), required))
             return std::nullopt;
-        return std::move(result.body);
+        return body;
     }
 
     // HEAD of a file. A keyed launcher stops its transfer at `signed_size`.
@@ -79,11 +66,11 @@ class CatalogueFetch {
               std::int64_t signed_size) {
         const HttpResult result = http_.Head(url);
         if (!result.Ok()) {
-            Record(required, url, "cannot be fetched: " + Failure(result) + consequence);
+            Record(required, url, "cannot be fetched: " + result.FailureText() + consequence);
             return;
         }
         std::cout << "found " << url << " (" << Size(result) << ")\n";
-        if (const auto announced = AnnouncedSize(result))
+        if (const auto announced = result.ContentLength())
             signatures_.RefusesSize(url, *announced, signed_size);
     }
 
@@ -149,6 +136,34 @@ class CatalogueFetch {
              ": every fresh install shows a red line", signed_size(update::kPatchPackage));
     }
 
+    // A launcher uses a manifest in place of the packages when one is published; without it
+    // (or when it cannot be fetched) the packages serve.
+    void ReleaseManifest(const Json& mod, BlockCheck blocks) {
+        const std::string win_url = ReadText(mod, "winURL");
+        if (win_url.empty())
+            return;
+        const std::string url = win_url + std::string(update::kManifestDocument);
+        HttpResult result = http_.Get(url);
+        if (result.status == 404) {
+            std::cout << "no release manifest at " << url << ": launchers use the packages\n";
+            return;
+        }
+        if (!result.Ok()) {
+            report_.Warn(url, "cannot be fetched: " + result.FailureText() +
+                                  ": launchers use the packages");
+            return;
+        }
+        const auto body = Signed(url, std::move(result.body), true);
+        if (!body)
+            return;
+        try {
+            CheckManifestFiles(update::ReadManifest(*body), win_url, blocks, report_);
+        } catch (const launcher::FormatError& error) {
+            report_.Error(url, std::string("cannot be read: ") + error.what() +
+                                   ": launchers show \"更新清单无法读取\" and update nothing");
+        }
+    }
+
     void UpdateItems(const catalogue::TServerInfo& info) {
         for (std::int32_t i = 0; i < info.UpdateItems().Count(); ++i) {
             const catalogue::TUpdateItem& item = info.UpdateItems().Items(i);
@@ -172,7 +187,7 @@ class CatalogueFetch {
         const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file, ignored));
         std::filesystem::remove(file, ignored);
         if (!result.Ok() || !digest) {
-            report_.Error(url, "cannot be fetched: " + Failure(result) +
+            report_.Error(url, "cannot be fetched: " + result.FailureText() +
                                    ": \"登陆器更新失败：\" on every start");
             return;
         }
@@ -205,7 +220,7 @@ class CatalogueFetch {
 
 void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
                              const std::vector<launcher::trust::PublicKey>& keys,
-                             CheckReport& report) {
+                             BlockCheck blocks, CheckReport& report) {
     CatalogueFetch fetch(keys, report);
     const auto chosen = fetch.Modinfo(addresses);
     if (!chosen)
@@ -215,6 +230,7 @@ void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
     const Json& mod = chosen->document["modData"][0];
     fetch.ServerList(ReadText(mod, "srvlist"));
     fetch.Packages(mod, ReadText(chosen->document, "resVer"));
+    fetch.ReleaseManifest(mod, blocks);
     fetch.Records(chosen->url, info);
     fetch.UpdateItems(info);
     fetch.Launcher(info);

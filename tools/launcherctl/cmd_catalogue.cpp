@@ -112,11 +112,15 @@ int Check(const Args& args) {
     CheckReport report;
     if (args.Option("pub") && !args.Option("url"))
         throw UsageError("--pub goes with --url");
+    if (args.Flag("deep") && !args.Option("url"))
+        throw UsageError("--deep goes with --url");
     const std::vector<launcher::trust::PublicKey> keys =
         args.Option("pub") ? LoadPublicKeys(args.RequireOption("pub"), "--pub")
                            : std::vector<launcher::trust::PublicKey>();
     if (args.Option("url"))
-        CheckPublishedCatalogue(Addresses(args), keys, report);
+        CheckPublishedCatalogue(Addresses(args), keys,
+                                args.Flag("deep") ? BlockCheck::kEvery : BlockCheck::kSample,
+                                report);
     else
         CheckFiles(args, report);
     return report.Finish(args.Flag("strict"));
@@ -134,7 +138,7 @@ const bool registered = [] {
     RegisterCommand(
         {"catalogue check",
          "--modinfo FILE [--srvlist FILE] | --url URL [--backup URL] [--backup2 URL] "
-         "[--pub NAME.pub|RW...[,NEXT.pub]] [--strict]",
+         "[--pub NAME.pub|RW...[,NEXT.pub]] [--deep] [--strict]",
          "Checks the catalogue documents the launcher reads: local files, or the published "
          "catalogue fetched the way the launcher fetches it. Findings name the JSON path, or the "
          "line and column of broken JSON. Published signatures that expire within 14 days are "
@@ -143,13 +147,16 @@ const bool registered = [] {
           {"--srvlist FILE", "a server list document"},
           {"--url URL",
            "the catalogue's main address, as the launcher's configuration names it; "
-           "fetches every document, package and file the catalogue names"},
+           "fetches every document, package and file the catalogue names; when winURL holds "
+           "mod_tarn_manifest.json, each file it names (its size) and a sample of its blocks"},
           {"--backup URL", "the first backup address"},
           {"--backup2 URL", "the second backup address"},
           {"--pub NAME.pub|RW...[,NEXT.pub]",
            "with --url: check as a launcher packed with these keys (at most two) does; "
            "everything it refuses is an error: a signature missing, refused, made for another "
            "file or expired, a file without its signed sha256 and size or larger than it"},
+          {"--deep", "with --url: fetch and check every block of the manifest's files, not a "
+                     "sample"},
           {"--strict", "warnings count as errors (exit 1)"}},
          Check});
     RegisterCommand({"catalogue disguise",

@@ -19,6 +19,7 @@
 #include "core/update/version_document.hpp"
 #include "platform/archive/archive.hpp"
 #include "platform/archive/entry_path.hpp"
+#include "release_publish.hpp"
 #include "release_signing.hpp"
 #include "signature_claims.hpp"
 
@@ -148,6 +149,24 @@ void CheckPackages(const Args& args, const fs::path& folder, CheckReport& report
                     "publishes an empty one");
 }
 
+// With --manifest, the release manifest of that client beside the packages, of the same version:
+// old launchers take the packages, new ones the manifest, from one publication. --release, when
+// given, is the manifest's too; without it the manifest's own numbering goes on.
+std::optional<ReleaseInput> ManifestRelease(const Args& args, const fs::path& folder,
+                                            const std::string& version,
+                                            const SigningTerms& terms) {
+    if (!args.Option("manifest"))
+        return std::nullopt;
+    ReleaseInput input;
+    input.client = args.RequireOption("manifest");
+    input.out = folder;
+    input.version = version;
+    if (args.Option("release"))
+        input.release = terms.release;
+    RequireReleaseFolders(input);
+    return input;
+}
+
 int RunPublish(const Args& args) {
     const fs::path folder = args.Positional(0, "DIR");
     if (!fs::is_directory(folder))
@@ -162,6 +181,7 @@ int RunPublish(const Args& args) {
     if (!key_path && (args.Option("release") || args.Option("expires")))
         throw UsageError("--release and --expires go with --key");
     const SigningTerms terms = ReadSigningTerms(args, NowSeconds());
+    const auto release = ManifestRelease(args, folder, version, terms);
     const auto key = key_path ? std::optional(LoadSecretKey(args, *key_path)) : std::nullopt;
     CheckReport report;
     CheckPackages(args, folder, report);
@@ -184,6 +204,8 @@ int RunPublish(const Args& args) {
                                 SignFile(terms, document_path.string(), *key))
                   << '\n';
     }
+    if (release)
+        PublishRelease(*release, key ? &*key : nullptr, terms, std::cerr);
     rollback.Done();
     std::cout << document;
     return args.Flag("strict") ? 0 : report.Finish(false);
@@ -191,18 +213,24 @@ int RunPublish(const Args& args) {
 
 const bool registered = RegisterCommand(
     {"packages publish",
-     "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--patch-only] [--strict] "
-     "[--key NAME.key "
+     "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--patch-only] "
+     "[--manifest CLIENT_DIR] [--strict] [--key NAME.key "
      "[--password-file FILE] [--release N] [--expires DATE|DAYS]]",
      "Checks the update packages in DIR and writes DIR/mod_tarn_version.txt, the version "
-     "document launchers read, with each package's size and digest.",
+     "document launchers read, with each package's size and digest. With --manifest, also "
+     "writes the release manifest of a client folder and its files into DIR, as release make "
+     "does, so old and new launchers are served from one publication.",
      {{"DIR", "the folder holding mod_tarn.zip (the full package) and mod_tarn_patch.zip"},
       {"--version VERSION", "the packages' version: digits and dots, e.g. 1.0.12"},
       {"--digest sha256|md5", "the digest to publish (default sha256; a release key needs it)"},
       {"--empty-patch", "publish an empty patch package when DIR has none"},
       {"--patch-only", "publish without mod_tarn.zip (fresh installs then fail to update)"},
+      {"--manifest CLIENT_DIR",
+       "also publish this client folder as a release manifest of the same version "
+       "(DIR/mod_tarn_manifest.json, DIR/mod_tarn_files/); its release is --release when given, "
+       "else the previous one plus one when anything changed"},
       {"--strict", "warnings count as errors (exit 1)"},
-      {"--key NAME.key", "sign the version document with this secret key"},
+      {"--key NAME.key", "sign the version document, and the manifest, with this secret key"},
       {"--password-file FILE", "read the key's password from FILE instead of the terminal"},
       ReleaseOptionHelp(),
       ExpiresOptionHelp()},

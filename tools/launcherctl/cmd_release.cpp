@@ -1,20 +1,16 @@
 // release make: publishes a client folder as a release manifest and its files, for launchers
 // that fetch only the files and blocks that changed.
-#include <chrono>
 #include <charconv>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 
 #include "command.hpp"
-#include "core/trust/minisign.hpp"
-#include "release_make.hpp"
-#include "release_signing.hpp"
+#include "release_publish.hpp"
+#include "signature_claims.hpp"
 
 namespace launcherctl {
 namespace {
 
-namespace fs = std::filesystem;
 namespace update = launcher::update;
 
 std::int64_t WholeOption(const Args& args, const std::string& name, std::int64_t absent,
@@ -31,30 +27,12 @@ std::int64_t WholeOption(const Args& args, const std::string& name, std::int64_t
     return value;
 }
 
-// The signature names the manifest's role and its release; --expires as for every signature.
-void SignManifest(const Args& args, const fs::path& manifest, std::uint64_t release,
-                  const launcher::trust::SecretKey& key) {
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    SigningTerms terms = ReadSigningTerms(args, now);
-    terms.release = release;
-    std::cout << SignedLine(manifest.string(), SignFile(terms, manifest.string(), key)) << "\n";
-}
-
 int RunReleaseMake(const Args& args) {
     ReleaseInput input;
     input.client = args.Positional(0, "CLIENT_DIR");
     input.out = args.Positional(1, "OUT_DIR");
     input.version = args.RequireOption("version");
-    if (!fs::is_directory(input.client))
-        throw UsageError(input.client.string() + " is not a folder");
-    fs::create_directories(input.out);
-    const fs::path client = fs::canonical(input.client);
-    const fs::path out = fs::canonical(input.out);
-    if (out == client || out.string().rfind(client.string() + "/", 0) == 0 ||
-        client.string().rfind(out.string() + "/", 0) == 0)
-        throw UsageError("CLIENT_DIR and OUT_DIR must not hold one another");
+    RequireReleaseFolders(input);
     if (args.Option("release"))
         input.release = static_cast<std::uint64_t>(
             WholeOption(args, "release", 0, 0, std::numeric_limits<std::int64_t>::max()));
@@ -62,17 +40,8 @@ int RunReleaseMake(const Args& args) {
                                    update::kMinBlockSize, update::kMaxBlockSize);
     const auto key_path = args.Option("key");
     const auto key = key_path ? std::optional(LoadSecretKey(args, *key_path)) : std::nullopt;
-    const ReleaseMade made = MakeRelease(input);
-    std::int64_t bytes = 0;
-    for (const update::ManifestFile& file : made.manifest.files)
-        bytes += file.size;
-    const fs::path manifest = input.out / update::kManifestDocument;
-    std::cout << "wrote " << manifest.string() << ": version " << made.manifest.version
-              << ", release " << made.manifest.release << ", " << made.manifest.files.size()
-              << " files, " << bytes << " bytes; " << made.files_read << " read, "
-              << made.files_removed << " removed\n";
-    if (key)
-        SignManifest(args, manifest, made.manifest.release, *key);
+    const SigningTerms terms = ReadSigningTerms(args, NowSeconds());
+    PublishRelease(input, key ? &*key : nullptr, terms, std::cout);
     return 0;
 }
 

@@ -142,6 +142,9 @@ class HttpService : public HttplibService {
   public:
     HttpService(const ListenAddress& address, fs::path root, const HttpServeLimits& limits)
         : root_(std::move(root)), limits_(limits) {
+        // An answer's head and body leave in two writes: without this the body of each answer
+        // on a kept connection waits for the client's delayed acknowledgement (40 ms).
+        server_.set_tcp_nodelay(true);
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             const ServedFile served = ResolveServedFile(root_, req.path);
             if (served.status == 200) {

@@ -33,24 +33,6 @@ std::string Hex(const unsigned char* bytes, std::size_t length) {
     return text;
 }
 
-class Sha256 {
-  public:
-    Sha256() : context_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(context_, EVP_sha256(), nullptr); }
-    ~Sha256() { EVP_MD_CTX_free(context_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    void Add(const char* data, std::size_t size) { EVP_DigestUpdate(context_, data, size); }
-    std::string Hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned length = 0;
-        EVP_DigestFinal_ex(context_, digest, &length);
-        return update::Hex(digest, length);
-    }
-
-  private:
-    EVP_MD_CTX* context_;
-};
-
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -64,6 +46,25 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 }
 
 }  // namespace
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    EVP_DigestInit_ex(context_, EVP_sha256(), nullptr);
+}
+
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(context_);
+}
+
+void Sha256::Add(const char* data, std::size_t size) {
+    EVP_DigestUpdate(context_, data, size);
+}
+
+std::string Sha256::Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_DigestFinal_ex(context_, digest, &length);
+    return update::Hex(digest, length);
+}
 
 std::string Sha256Hex(const char* data, std::size_t size) {
     unsigned char digest[SHA256_DIGEST_LENGTH];

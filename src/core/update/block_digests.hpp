@@ -2,6 +2,8 @@
 // Block digests of files on disk, and the cache that spares re-reading a file whose size and
 // modification time have not changed since it was last digested.
 
+#include <openssl/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +26,21 @@ enum class WholeDigest { kWith, kWithout };
 // with a manifest needs only its blocks: leaving the whole digest out halves the hashing.
 std::optional<FileDigests> DigestFile(const std::filesystem::path& file, std::int64_t block_size,
                                       WholeDigest whole, const std::atomic<bool>* cancel = nullptr);
+
+// The sha256 of bytes that arrive in pieces, so a large file never needs to be held whole.
+class Sha256 {
+  public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void Add(const char* data, std::size_t size);
+    // Lower-case hexadecimal; once only.
+    std::string Hex();
+
+  private:
+    EVP_MD_CTX* context_;
+};
 
 // The sha256 of a piece of memory, lower-case hexadecimal.
 std::string Sha256Hex(const char* data, std::size_t size);

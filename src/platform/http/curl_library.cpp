@@ -24,6 +24,9 @@ struct CurlLibrary {
     const char* (*easy_strerror)(CURLcode) = nullptr;
     curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
     void (*slist_free_all)(curl_slist*) = nullptr;
+    CURLSH* (*share_init)() = nullptr;
+    CURLSHcode (*share_setopt)(CURLSH*, CURLSHoption, ...) = nullptr;
+    CURLSHcode (*share_cleanup)(CURLSH*) = nullptr;
     bool loaded = false;
 };
 
@@ -51,7 +54,10 @@ const CurlLibrary& Library() {
                       Bind(library, "curl_easy_perform", curl.easy_perform) &&
                       Bind(library, "curl_easy_strerror", curl.easy_strerror) &&
                       Bind(library, "curl_slist_append", curl.slist_append) &&
-                      Bind(library, "curl_slist_free_all", curl.slist_free_all);
+                      Bind(library, "curl_slist_free_all", curl.slist_free_all) &&
+                      Bind(library, "curl_share_init", curl.share_init) &&
+                      Bind(library, "curl_share_setopt", curl.share_setopt) &&
+                      Bind(library, "curl_share_cleanup", curl.share_cleanup);
         if (!curl.loaded)
             std::fprintf(stderr, "launcher: %s lacks an entry point it needs\n", kLibrary);
     });
@@ -133,6 +139,29 @@ curl_slist* curl_slist_append(curl_slist* list, const char* text) {
 void curl_slist_free_all(curl_slist* list) {
     if (list)
         Library().slist_free_all(list);
+}
+
+CURLSH* curl_share_init() {
+    const CurlLibrary& curl = Library();
+    return curl.loaded ? curl.share_init() : nullptr;
+}
+
+// Only what the transfers share is passed on: the kind of data, an int.
+CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
+    const CurlLibrary& curl = Library();
+    if (!curl.loaded || !share)
+        return CURLSHE_INVALID;
+    if (option != CURLSHOPT_SHARE && option != CURLSHOPT_UNSHARE)
+        return CURLSHE_BAD_OPTION;
+    std::va_list arguments;
+    va_start(arguments, option);
+    const int data = va_arg(arguments, int);
+    va_end(arguments);
+    return curl.share_setopt(share, option, data);
+}
+
+CURLSHcode curl_share_cleanup(CURLSH* share) {
+    return share ? Library().share_cleanup(share) : CURLSHE_INVALID;
 }
 
 }  // extern "C"

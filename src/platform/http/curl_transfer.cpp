@@ -23,6 +23,20 @@ std::string_view TrimLine(std::string_view s) {
 
 }  // namespace
 
+ConnectionPool::ConnectionPool() : share_(nullptr) {
+    InitialiseCurlOnce();
+    CURLSH* share = curl_share_init();
+    if (share) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    share_ = share;
+}
+
+ConnectionPool::~ConnectionPool() {
+    curl_share_cleanup(static_cast<CURLSH*>(share_));
+}
+
 CurlTransfer::CurlTransfer(const HttpOptions& options, const std::string& url) : options_(options) {
     InitialiseCurlOnce();
     handle_.reset(curl_easy_init());
@@ -58,6 +72,8 @@ CurlTransfer::CurlTransfer(const HttpOptions& options, const std::string& url) :
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (options.connections && options.connections->ShareHandle())
+        curl_easy_setopt(h, CURLOPT_SHARE, options.connections->ShareHandle());
     SetTimeout(options.document_timeout, std::chrono::seconds(0));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "platform/http/curl_transfer.hpp"
 
@@ -24,6 +25,22 @@ std::optional<std::string> HttpResult::Header(std::string_view name) const {
             return value;
     }
     return std::nullopt;
+}
+
+std::string HttpResult::FailureText() const {
+    return error.empty() ? "HTTP status " + std::to_string(status) : error;
+}
+
+std::optional<std::int64_t> HttpResult::ContentLength() const {
+    const auto length = Header("Content-Length");
+    if (!length)
+        return std::nullopt;
+    std::int64_t size = 0;
+    const char* end = length->data() + length->size();
+    const auto [stop, error] = std::from_chars(length->data(), end, size);
+    if (error != std::errc() || stop != end || size < 0)
+        return std::nullopt;
+    return size;
 }
 
 Http::Http(HttpOptions options) : options_(std::move(options)) {}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,23 @@ namespace launcher::platform {
 // The browser the catalogue and update requests introduce themselves as.
 inline constexpr std::string_view kLauncherUserAgent =
     "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0";
+
+// Connections kept open between transfers: requests sharing a pool reuse an open connection to
+// the same server instead of opening one each, which thousands of small requests need. Made and
+// used by one thread at a time.
+class ConnectionPool {
+  public:
+    ConnectionPool();
+    ~ConnectionPool();
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    // libcurl's share handle (CURLSH*); null when the library cannot be loaded.
+    void* ShareHandle() const { return share_; }
+
+  private:
+    void* share_;
+};
 
 struct HttpOptions {
     std::string user_agent{kLauncherUserAgent};  // empty: no User-Agent header
@@ -33,6 +51,8 @@ struct HttpOptions {
     std::int64_t max_document_bytes = 16 * 1024 * 1024;
     // Checked while a transfer runs; set it from any thread to end the transfer.
     const std::atomic<bool>* cancel = nullptr;
+    // Null: each transfer opens its own connection and closes it.
+    std::shared_ptr<ConnectionPool> connections;
 };
 
 struct HttpResult {
@@ -48,6 +68,10 @@ struct HttpResult {
     bool Ok() const { return error.empty() && status > 0 && status < 400; }
     // First header of that name, without regard to case.
     std::optional<std::string> Header(std::string_view name) const;
+    // Why the transfer failed: its error, or else its HTTP status.
+    std::string FailureText() const;
+    // The Content-Length announced; nothing when none was, or it is no number.
+    std::optional<std::int64_t> ContentLength() const;
 };
 
 // Whole-file counts: a resumed download starts at the kept bytes and its total includes them.

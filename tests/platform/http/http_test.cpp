@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -44,6 +46,11 @@ class HttpTest : public ::testing::Test {
             user_agent_ = req.get_header_value("User-Agent");
             cache_control_ = req.get_header_value("Cache-Control");
             res.set_content("目录 document", "application/json; charset=utf-8");
+        });
+        server_.Get("/who", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            client_ports_.insert(req.remote_port);
+            res.set_content("who", "text/plain");
         });
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -101,6 +108,7 @@ class HttpTest : public ::testing::Test {
     fs::path folder_;
     std::mutex mutex_;
     std::string user_agent_, cache_control_;
+    std::set<int> client_ports_;  // one per connection that asked for /who
 };
 
 TEST_F(HttpTest, GetReturnsBodyWithBrowserAgentAndNoCache) {
@@ -185,7 +193,29 @@ TEST_F(HttpTest, HeadReportsTheSizeWithoutABody) {
     const HttpResult result = Http().Head(Url("/file"));
     EXPECT_TRUE(result.Ok()) << result.error;
     EXPECT_EQ(result.Header("Content-Length"), std::to_string(Payload().size()));
+    EXPECT_EQ(result.ContentLength(), static_cast<std::int64_t>(Payload().size()));
     EXPECT_TRUE(result.body.empty());
+}
+
+// A checker's thousands of small requests must not open a connection each.
+TEST_F(HttpTest, RequestsSharingAPoolShareOneConnection) {
+    const auto connections = [this](const Http& http) {
+        {
+            std::lock_guard lock(mutex_);
+            client_ports_.clear();
+        }
+        EXPECT_TRUE(http.Head(Url("/who")).Ok());
+        EXPECT_TRUE(http.Get(Url("/who")).Ok());
+        EXPECT_TRUE(http.GetRange(Url("/who"), 1, 2, [](const char*, std::size_t) {
+                            return true;
+                        }).Ok());
+        std::lock_guard lock(mutex_);
+        return client_ports_.size();
+    };
+    HttpOptions pooled;
+    pooled.connections = std::make_shared<ConnectionPool>();
+    EXPECT_EQ(connections(Http(pooled)), 1u);
+    EXPECT_EQ(connections(Http()), 3u);
 }
 
 TEST_F(HttpTest, DownloadResumesWithARangeAndCountsTheWholeFile) {

@@ -278,4 +278,132 @@ TEST_F(CataloguePublished, WithAKeyWhatTheLauncherRefusesIsAnError) {
     }
 }
 
+// A release manifest published under winURL: every file it names must be there with its size
+// and its blocks, since a launcher that takes the manifest fetches them instead of the packages.
+class CatalogueManifest : public CataloguePublished {
+  protected:
+    void SetUp() override {
+        CataloguePublished::SetUp();
+        client_ = folder_ / "client";
+        fs::create_directories(client_ / "data");
+        WriteFile(client_ / "Game.exe", "game");
+        WriteFile(client_ / "data" / "big.dat", Bytes(40 * kBlock));
+        WriteFile(client_ / "data" / "empty.txt", "");
+        WriteFile(client_ / "data" / "map.wzl", Bytes(20000));
+        Release();
+    }
+
+    static constexpr std::int64_t kBlock = 4096;
+
+    // Every block different from the others.
+    static std::string Bytes(std::int64_t size) {
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        for (std::int64_t i = 0; i < size; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<char>('a' + (i + i / kBlock) % 26);
+        return bytes;
+    }
+    // Publishes the client again; published copies that differ from it are replaced.
+    void Release(const std::string& options = "") {
+        const auto made = RunLauncherctlIn(
+            folder_, "release make " + client_.string() + " " + (folder_ / "www" / "win").string() +
+                         " --version 1 --block-size " + std::to_string(kBlock) + options);
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    fs::path Published(const std::string& path) const {
+        return folder_ / "www" / "win" / "mod_tarn_files" / path;
+    }
+    std::string Address(const std::string& path) const {
+        return base_ + "win/mod_tarn_files/" + path;
+    }
+    // One byte changed, the size kept.
+    void Damage(const std::string& path, std::int64_t at) {
+        std::string bytes = launcherctl_test::ReadFile(Published(path));
+        bytes[static_cast<std::size_t>(at)] ^= 1;
+        WriteFile(Published(path), bytes);
+    }
+
+    fs::path client_;
+};
+
+TEST_F(CatalogueManifest, ChecksEveryFileItNamesOrSaysNoneIsPublished) {
+    const std::string manifest = base_ + "win/mod_tarn_manifest.json";
+    fs::remove(folder_ / "www" / "win" / "mod_tarn_manifest.json");
+    const auto none = Check("--url " + base_ + "mod.json");
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_TRUE(Has(none.out, "no release manifest at " + manifest + ": launchers use the packages"))
+        << none.out;
+    EXPECT_FALSE(Has(none.err, "mod_tarn_manifest")) << none.err;
+
+    Release();
+    const struct {
+        std::string options;
+        std::string summary;
+    } cases[] = {
+        {"", ": 4 present with their size, 8 blocks checked (a sample)"},
+        {" --deep", ": 4 present with their size, 46 blocks checked (all)"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Check("--url " + base_ + "mod.json" + c.options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Has(run.out, "checked the 4 files of " + manifest + c.summary)) << run.out;
+        for (const char* published : {"mod_tarn_manifest", "mod_tarn_files"})
+            EXPECT_FALSE(Has(run.err, published)) << run.err;
+    }
+}
+
+// Each case spoils one thing of a good publication and must see the one error that names it.
+TEST_F(CatalogueManifest, EachFileALauncherWouldRefuseIsAnError) {
+    const std::string map = Address("data/map.wzl");
+    const struct {
+        std::function<void()> change;
+        std::string options;
+        std::string finding;
+    } cases[] = {
+        {[&] { fs::remove(Published("data/map.wzl")); }, "",
+         map + ": error: cannot be fetched: HTTP status 404"},
+        {[&] { WriteFile(Published("data/map.wzl"), Bytes(20001)); }, "",
+         map + ": error: has 20001 bytes, not the manifest's 20000: launchers refuse it"},
+        // The sample always takes the last block; the middle of big.dat only --deep reaches.
+        {[&] { Damage("data/map.wzl", 19999); }, "",
+         map + ": error: block 4 (bytes 16384-19999) has sha256 "},
+        {[&] { Damage("data/big.dat", 6 * kBlock + 10); }, " --deep",
+         Address("data/big.dat") + ": error: block 6 (bytes 24576-28671) has sha256 "},
+        {[&] { WriteFile(folder_ / "www" / "win" / "mod_tarn_manifest.json", "{}"); }, "",
+         base_ + "win/mod_tarn_manifest.json: error: cannot be read: the manifest lacks"},
+    };
+    for (const auto& c : cases) {
+        Release();
+        c.change();
+        const auto run = Check("--url " + base_ + "mod.json" + c.options);
+        EXPECT_EQ(run.status, 1) << c.finding << "\n" << run.err;
+        EXPECT_TRUE(Has(run.err, c.finding)) << c.finding << "\n" << run.err;
+        EXPECT_EQ(run.err.find("error"), run.err.rfind("error")) << "one error\n" << run.err;
+    }
+}
+
+TEST_F(CatalogueManifest, WithAKeyTheManifestNeedsItsSignature) {
+    const fs::path www = folder_ / "www";
+    const std::string key = (folder_ / "release").string();
+    ASSERT_EQ(RunLauncherctlIn(folder_, "key generate --unencrypted -o " + key).status, 0);
+    ASSERT_EQ(RunLauncherctlIn(folder_, "catalogue sign " + (www / "mod.json").string() + " " +
+                                            (www / "list.json").string() + " " +
+                                            (www / "win" / "mod_tarn_version.txt").string() +
+                                            " --key " + key + ".key")
+                  .status,
+              0);
+    Release(" --key " + key + ".key");
+    const std::string check = "--url " + base_ + "mod.json --pub " + key + ".pub";
+    const auto signed_run = Check(check);
+    EXPECT_EQ(signed_run.status, 0) << signed_run.err;
+    EXPECT_TRUE(Has(signed_run.out, "verified " + base_ + "win/mod_tarn_manifest.json.minisig"))
+        << signed_run.out;
+
+    fs::remove(www / "win" / "mod_tarn_manifest.json.minisig");
+    const auto unsigned_run = Check(check);
+    EXPECT_EQ(unsigned_run.status, 1);
+    EXPECT_TRUE(Has(unsigned_run.err,
+                    base_ + "win/mod_tarn_manifest.json: error: has no signature"))
+        << unsigned_run.err;
+}
+
 }  // namespace

@@ -4,15 +4,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
+#include "core/update/manifest.hpp"
 #include "core/update/release_checks.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "support/make_archive.hpp"
+#include "support/scratch_folder.hpp"
 #include "run_launcherctl.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using launcherctl_test::Has;
 using launcherctl_test::RunLauncherctl;
 using launcherctl_test::ShellQuote;
 
@@ -156,6 +160,56 @@ TEST(PackagesPublish, AFailedPublishLeavesNothingBehind) {
     std::ifstream document(www / "mod_tarn_version.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(document), {}), R"({"version":"1"})");
     fs::remove_all(folder);
+}
+
+// One publication serves old launchers (packages) and new ones (the manifest): one version, one
+// key, and standard output still the version document alone.
+TEST(PackagesPublish, WithAManifestWritesBothSignedWithOneKey) {
+    const launcher::testing::ScratchFolder folder("publish_manifest");
+    const fs::path www = folder / "www";
+    const fs::path client = folder / "client";
+    fs::create_directories(www);
+    fs::create_directories(client / "data");
+    launcherctl_test::WriteFile(client / "Game.exe", "game");
+    launcherctl_test::WriteFile(client / "data" / "map.wzl", std::string(5000, 'm'));
+    ASSERT_TRUE(launcher::testing::MakeArchive("zip", www / "mod_tarn.zip", {"a.txt=abc"}));
+    const std::string key = (folder / "release").string();
+    ASSERT_EQ(RunLauncherctl("key generate --unencrypted -o " + ShellQuote(key)).status, 0);
+
+    const auto run = launcherctl_test::RunLauncherctlIn(
+        folder.path(), "packages publish " + ShellQuote(www.string()) +
+                           " --version 1.3 --empty-patch --manifest " +
+                           ShellQuote(client.string()) + " --key " + ShellQuote(key + ".key"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, launcherctl_test::ReadFile(www / "mod_tarn_version.txt"));
+    const std::string text = launcherctl_test::ReadFile(www / "mod_tarn_manifest.json");
+    const launcher::update::Manifest manifest = launcher::update::ReadManifest(text);
+    EXPECT_EQ(manifest.version, "1.3");
+    EXPECT_EQ(manifest.files.size(), 2u);
+    EXPECT_EQ(launcherctl_test::ReadFile(www / "mod_tarn_files" / "data" / "map.wzl"),
+              std::string(5000, 'm'));
+
+    const launcher::trust::ReleasePolicy policy(
+        {launcher::trust::ParsePublicKey(launcherctl_test::ReadFile(key + ".pub"))}, nullptr);
+    const auto check = [&](const std::string& document, const char* role) {
+        return policy.CheckDocument(
+            launcher::ByteView(reinterpret_cast<const std::uint8_t*>(document.data()),
+                               document.size()),
+            launcherctl_test::ReadFile(www / (std::string(role) + ".minisig")), role);
+    };
+    const auto manifest_check = check(text, "mod_tarn_manifest.json");
+    EXPECT_TRUE(manifest_check.Accepted()) << manifest_check.cause;
+    EXPECT_EQ(manifest_check.claims.release, manifest.release);
+    const auto document_check = check(run.out, "mod_tarn_version.txt");
+    EXPECT_TRUE(document_check.Accepted()) << document_check.cause;
+
+    EXPECT_EQ(launcherctl_test::RunLauncherctlIn(
+                  folder.path(), "packages publish " + ShellQuote(www.string()) +
+                                     " --version 1.4 --manifest " + ShellQuote(www.string()))
+                  .status,
+              2)
+        << "a client that holds the publication would publish itself";
+    EXPECT_TRUE(Has(launcherctl_test::ReadFile(www / "mod_tarn_version.txt"), "1.3"));
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "release_publish.hpp"
+
+#include <filesystem>
+
+namespace launcherctl {
+
+namespace fs = std::filesystem;
+namespace update = launcher::update;
+
+void RequireReleaseFolders(const ReleaseInput& input) {
+    if (!fs::is_directory(input.client))
+        throw UsageError(input.client.string() + " is not a folder");
+    fs::create_directories(input.out);
+    const fs::path client = fs::canonical(input.client);
+    const fs::path out = fs::canonical(input.out);
+    if (out == client || out.string().rfind(client.string() + "/", 0) == 0 ||
+        client.string().rfind(out.string() + "/", 0) == 0)
+        throw UsageError("the client folder and the publication folder must not hold one another");
+}
+
+ReleaseMade PublishRelease(const ReleaseInput& input, const launcher::trust::SecretKey* key,
+                           SigningTerms terms, std::ostream& out) {
+    const ReleaseMade made = MakeRelease(input);
+    std::int64_t bytes = 0;
+    for (const update::ManifestFile& file : made.manifest.files)
+        bytes += file.size;
+    const fs::path manifest = input.out / update::kManifestDocument;
+    out << "wrote " << manifest.string() << ": version " << made.manifest.version << ", release "
+        << made.manifest.release << ", " << made.manifest.files.size() << " files, " << bytes
+        << " bytes; " << made.files_read << " read, " << made.files_removed << " removed\n";
+    if (key) {
+        terms.release = made.manifest.release;
+        out << SignedLine(manifest.string(), SignFile(terms, manifest.string(), *key)) << "\n";
+    }
+    return made;
+}
+
+}  // namespace launcherctl
