@@ -6,7 +6,7 @@
 #   changed   1% of the files changed: bytes fetched beside those files' size plus the manifest,
 #             time beside curl fetching exactly those files;
 #   blocks    4 KB changed inside each of the ten large files: bytes fetched beside ten blocks
-#             plus the manifest (zsync's bytes and time beside ours when zsync is installed);
+#             plus the manifest, and zsync's bytes and time for the same change beside ours;
 #   repair    3 damaged files: time beside sha256sum over the client plus curl of the 3 files;
 #   start     nothing changed, warm cache: the whole check of the 2,000 files.
 # The last line is `bench manifest k=v …`.
@@ -97,15 +97,35 @@ for i in $(seq 0 9); do
 done
 publish 3
 echo "bench: 4 KB changed inside each of the ten large files"
+zsync_bytes=0
+zsync_ms=0
+if command -v zsyncmake >/dev/null && command -v zsync >/dev/null; then
+  # zsync from the same old files to the same new ones, its control files made beforehand as
+  # an operator would publish them; its bytes count the control file it fetches too.
+  mkdir -p "$bench/zsync"
+  for i in $(seq 0 9); do
+    (cd "$bench/www/win/mod_tarn_files/big" && zsyncmake -u "f$i.pak" -o "f$i.pak.zsync" "f$i.pak")
+  done
+  zsync_start=$(date +%s%N)
+  for i in $(seq 0 9); do
+    got=$(cd "$bench/zsync" && zsync -q -i "$bench/client/big/f$i.pak" -o "f$i.pak" \
+      "$url/mod_tarn_files/big/f$i.pak.zsync" 2>&1 | sed -n 's/.*fetched \([0-9]*\).*/\1/p')
+    control=$(stat -c %s "$bench/www/win/mod_tarn_files/big/f$i.pak.zsync")
+    zsync_bytes=$((zsync_bytes + ${got:-0} + control))
+  done
+  zsync_ms=$(python3 -c "print('%.0f' % (($(date +%s%N) - $zsync_start) / 1e6))")
+  cmp -s "$bench/zsync/f0.pak" "$bench/release/big/f0.pak" || echo "  zsync: its f0.pak differs" >&2
+  rm -rf "$bench/zsync"
+fi
 block_start=$(date +%s%N)
 fetched=$(fetched_of "$(update)")
 block_ms=$(python3 -c "print('%.0f' % (($(date +%s%N) - $block_start) / 1e6))")
 blocks_ratio=$(python3 -c "print('%.3f' % ($fetched / (10 * 1048576 + $(manifest_bytes))))")
 echo "  ours: $fetched bytes in $block_ms ms: ${blocks_ratio}x ten blocks plus the manifest"
-if command -v zsyncmake >/dev/null && command -v zsync >/dev/null; then
-  echo "  zsync: see its own figures (not run by this script yet)"
+if ((zsync_bytes > 0)); then
+  echo "  zsync: $zsync_bytes bytes (control files included) in $zsync_ms ms"
 else
-  echo "  zsync: not installed (apt-get install zsync to compare)"
+  echo "  zsync: not installed (scripts/setup installs it)"
 fi
 
 damage="for i in 1 2 3; do printf 'damage' | dd of=$bench/client/big/f\$i.pak bs=1 seek=5000 conv=notrunc status=none; done"
@@ -116,4 +136,4 @@ repair=$(python3 tools/bench/interleave.py --runs "$runs" \
   --side "  sha256sum + curl" "$theirs_repair")
 echo "$repair"
 echo "bench manifest changed_time_ratio=$(ratio_of "$changed_run") changed_bytes_ratio=$bytes_ratio" \
-  "blocks_bytes_ratio=$blocks_ratio repair_time_ratio=$(ratio_of "$repair") start_ms=$start_ms"
+  "blocks_bytes_ratio=$blocks_ratio zsync_bytes=$zsync_bytes zsync_ms=$zsync_ms block_ms=$block_ms repair_time_ratio=$(ratio_of "$repair") start_ms=$start_ms"

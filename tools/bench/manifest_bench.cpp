@@ -25,8 +25,10 @@ int main(int argc, char** argv) {
     platform::CurlPackageServices services("CP936");
     update::PipelineShared shared;
     const std::atomic<bool> cancel{false};
-    // A running launcher has fetched its catalogue by now: libcurl is loaded and warm.
-    services.FetchText(std::string(argv[2]) + std::string(update::kManifestDocument), cancel);
+    // A running launcher has fetched its catalogue by now: libcurl is loaded and warm. A small
+    // request warms it without fetching the manifest twice.
+    services.FetchText(std::string(argv[2]) + std::string(update::kManifestDocument) + ".minisig",
+                       cancel);
     const auto start = std::chrono::steady_clock::now();
     const auto outcome = update::RunManifestUpdate(settings, services, shared, cancel);
     const std::chrono::duration<double, std::milli> elapsed =

@@ -4,7 +4,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/update/file_digest.hpp"
 
 namespace launcher::update {
 
@@ -22,19 +21,25 @@ class FileBuilder {
           target_(ClientPath(context.folder, file_.path)),
           part_(target_.string() + std::string(kPartSuffix)) {}
 
+    // Block by block in order, so the whole file's digest is taken from the bytes as they are
+    // written, without reading the file again.
     std::optional<std::string> Build() {
         if (auto failure = OpenPart())
             return failure;
-        CopyLocalBlocks();
-        for (std::size_t first = 0; first < blocks_.size();) {
-            std::size_t end = first;
-            while (end < blocks_.size() && blocks_[end].origin == BlockOrigin::kFetch)
-                ++end;
-            if (end > first) {
-                if (auto failure = FetchRun(first, end))
+        old_.open(target_, std::ios::binary);
+        for (std::size_t index = 0; index < blocks_.size();) {
+            if (context_.cancel)
+                return "cancelled";
+            if (blocks_[index].origin == BlockOrigin::kFetch) {
+                std::size_t end = index;
+                while (end < blocks_.size() && blocks_[end].origin == BlockOrigin::kFetch)
+                    ++end;
+                if (auto failure = FetchRun(index, end))
                     return failure;
+                index = end;
+            } else if (KeepBlock(index)) {
+                ++index;
             }
-            first = end + 1;
         }
         part_stream_.close();
         if (!part_stream_)
@@ -42,7 +47,6 @@ class FileBuilder {
         return Commit();
     }
 
-  private:
     std::optional<std::string> OpenPart() {
         std::error_code error;
         fs::create_directories(target_.parent_path(), error);
@@ -64,25 +68,27 @@ class FileBuilder {
         return std::nullopt;
     }
 
-    // A block copied from the old file is checked like a fetched one: the file may have
-    // changed since it was digested. One that no longer matches is fetched instead.
-    void CopyLocalBlocks() {
-        std::ifstream old(target_, std::ios::binary);
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            if (blocks_[i].origin != BlockOrigin::kLocal)
-                continue;
-            const auto index = static_cast<std::int64_t>(i);
-            std::vector<char> data(static_cast<std::size_t>(BlockLength(manifest_, file_, index)));
-            old.clear();
-            old.seekg(blocks_[i].local_offset);
-            old.read(data.data(), static_cast<std::streamsize>(data.size()));
-            if (old.gcount() == static_cast<std::streamsize>(data.size()) &&
-                Sha256Hex(data.data(), data.size()) == file_.blocks[i]) {
-                WriteBlock(index, data);
-            } else {
-                blocks_[i].origin = BlockOrigin::kFetch;
-            }
+    // A block of the old file, or of the temporary file a cut-short run left, is checked like a
+    // fetched one: either may have changed since. One that no longer matches is fetched instead.
+    bool KeepBlock(std::size_t index) {
+        BlockSource& source = blocks_[index];
+        const auto block = static_cast<std::int64_t>(index);
+        const bool from_part = source.origin == BlockOrigin::kPart;
+        std::istream& in = from_part ? static_cast<std::istream&>(part_stream_) : old_;
+        data_.resize(static_cast<std::size_t>(BlockLength(manifest_, file_, block)));
+        in.clear();
+        in.seekg(from_part ? BlockOffset(manifest_, block) : source.local_offset);
+        in.read(data_.data(), static_cast<std::streamsize>(data_.size()));
+        const bool whole_block = in.gcount() == static_cast<std::streamsize>(data_.size());
+        in.clear();  // a short read must not leave the temporary file refusing writes
+        if (!whole_block || Sha256Hex(data_.data(), data_.size()) != file_.blocks[index]) {
+            source.origin = BlockOrigin::kFetch;
+            return false;
         }
+        if (!from_part)
+            WriteBlock(block, data_);
+        whole_.Add(data_.data(), data_.size());
+        return true;
     }
 
     void WriteBlock(std::int64_t index, const std::vector<char>& data) {
@@ -127,6 +133,7 @@ class FileBuilder {
         if (Sha256Hex(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
             return "block " + std::to_string(index) + " differs from the manifest";
         WriteBlock(index, block);
+        whole_.Add(block.data(), block.size());
         part_stream_.flush();
         if (!part_stream_)
             return "cannot write " + part_.string();
@@ -137,13 +144,12 @@ class FileBuilder {
         return std::nullopt;
     }
 
-    // The blocks were checked as they were written; the whole digest covers the file as it
-    // is on disk, before it replaces the player's.
+    // Each block was checked as it was written; the whole digest, of every byte written in
+    // order, is checked before the file replaces the player's.
     std::optional<std::string> Commit() {
         std::error_code error;
         const auto size = fs::file_size(part_, error);
-        const std::optional<std::string> sha256 = FileDigestHex(part_, DigestKind::kSha256);
-        if (error || static_cast<std::int64_t>(size) != file_.size || sha256 != file_.sha256) {
+        if (error || static_cast<std::int64_t>(size) != file_.size || whole_.Hex() != file_.sha256) {
             fs::remove(part_, error);
             context_.journal.PartStarted(file_.path);
             return "its sha256 differs from the manifest";
@@ -166,6 +172,9 @@ class FileBuilder {
     fs::path target_;
     fs::path part_;
     std::fstream part_stream_;
+    std::ifstream old_;
+    std::vector<char> data_;
+    Sha256 whole_;
 };
 
 }  // namespace
