@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the JSON pull reader and to nlohmann's parser, which must agree:
 // the same documents accepted (past the reader's nesting limit only it refuses), and the same
-// text read from a document that is one string.
+// text read from a document that is one string. nlohmann ends its input at a NUL byte, so
+// inputs holding one are only read, not compared; and it refuses numbers a double cannot hold.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,16 @@ bool ReaderAccepts(const std::string& text) {
     }
 }
 
+// nlohmann refuses a number past the range of a double; the reader takes any number's text.
+bool OverflowsADouble(const std::string& text) {
+    try {
+        (void)nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        return std::string(error.what()).find("number overflow") != std::string::npos;
+    }
+    return false;
+}
+
 bool Deep(const std::string& text) {
     int brackets = 0;
     for (const char c : text)
@@ -34,8 +45,12 @@ bool Deep(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    const bool accepted = ReaderAccepts(text);
+    if (text.find('\0') != std::string::npos)
+        return 0;
     const bool reference = nlohmann::json::accept(text);
-    if (ReaderAccepts(text) != reference && !(reference && Deep(text)))
+    if (accepted != reference && !(reference && Deep(text)) &&
+        !(accepted && OverflowsADouble(text)))
         std::abort();
     if (!reference)
         return 0;
