@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "platform/packages/package_services.hpp"
@@ -15,6 +16,7 @@ namespace {
 using update::PipelineState;
 using update::TDownLoadStep;
 
+constexpr std::chrono::seconds kMirrorStall{8};
 const QColor kYellow(255, 255, 0);
 const QColor kLime(0, 255, 0);
 
@@ -94,7 +96,13 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
         if (bar)
             bar->setValue(bar->minimum());  // a new run starts from empty bars
     }
-    services_ = std::make_unique<platform::CurlPackageServices>(settings.naming.codepage);
+    platform::HttpOptions options;
+    // With other mirrors to turn to, one that sends nothing is left after a few seconds rather
+    // than the half minute a single server is given.
+    if (!settings.mirrors.empty())
+        options.stall_timeout = kMirrorStall;
+    services_ =
+        std::make_unique<platform::CurlPackageServices>(settings.naming.codepage, options);
     worker_ =
         std::make_unique<update::TDownLoads>(shared_, *services_, std::move(settings), repair);
     worker_->Start();
