@@ -16,6 +16,7 @@ TModDateItem ReadMod(const Json& mod) {
         .srvlist = ReadText(mod, "srvlist"),
         .operid = ReadText(mod, "operid"),
         .winURL = ReadText(mod, "winURL"),
+        .winMirrors = ReadMirrorEntries(FindMember(mod, "winMirrors")),
         .noticeURL = ReadText(mod, "noticeURL"),
         .homeURL = ReadText(mod, "homeURL"),
         .helpURL = ReadText(mod, "helpURL"),

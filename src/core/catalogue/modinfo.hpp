@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/mirror_entry.hpp"
 
 namespace launcher::catalogue {
 
@@ -21,6 +23,7 @@ struct TModDateItem {
     std::string srvlist;  // address of the server list document
     std::string operid;   // operator identifier
     std::string winURL;   // base address of the game resource packages
+    std::vector<MirrorEntry> winMirrors;  // other addresses serving what winURL serves
     std::string noticeURL;
     std::string homeURL;
     std::string helpURL;
@@ -37,6 +40,7 @@ class TModinfo {
     void InitModinfoDocument(const Json& document);
 
     const std::string& WinUrl() const { return ModeItemAray.winURL; }
+    const std::vector<MirrorEntry>& WinMirrors() const { return ModeItemAray.winMirrors; }
     const std::string& NoticeUrl() const { return ModeItemAray.noticeURL; }
     const std::string& HomeUrl() const { return ModeItemAray.homeURL; }
     const std::string& HelpUrl() const { return ModeItemAray.helpURL; }

@@ -31,7 +31,11 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 
 TDownLoads::TDownLoads(PipelineShared& shared, PackageServices& services, PipelineSettings settings,
                        bool repair)
-    : shared_(shared), services_(services), settings_(std::move(settings)), repair_(repair) {}
+    : shared_(shared),
+      services_(services),
+      settings_(std::move(settings)),
+      mirrors_(RunMirrors(settings_.win_url, settings_.mirrors)),
+      repair_(repair) {}
 
 TDownLoads::~TDownLoads() {
     Stop();
@@ -97,14 +101,8 @@ void TDownLoads::GetUpgrade() {
     repair_ = false;
     facts.win_url = settings_.win_url;
     facts.res_ver = settings_.res_ver;
-    const std::string document_address = settings_.win_url + std::string(kVersionDocument);
-    std::string refused;
-    facts.remote_document = AcceptedVersionDocument(
-        services_.FetchText(document_address, cancel_), document_address,
-        [this](const std::string& address) { return services_.FetchText(address, cancel_); },
-        refused);
-    if (!refused.empty())
-        refusals_.push_back(refused);
+    std::string document_address = settings_.win_url + std::string(kVersionDocument);
+    facts.remote_document = FetchVersionDocument(document_address);
     facts.local_document = ReadWholeFile(folder / kVersionDocument);
     facts.refuse_older = trust::ReleaseKeysRequired();
     const UpgradePlan plan = PlanUpgrade(facts);
@@ -119,7 +117,7 @@ void TDownLoads::GetUpgrade() {
         if (spec.file_name == kFullPackage)
             ReplaceFile(folder / kFullPackagePending, {});
         std::lock_guard lock(jobs_mutex_);
-        jobs_.push_back(std::make_unique<TDownLoadFile>(spec, folder));
+        jobs_.push_back(std::make_unique<TDownLoadFile>(spec, folder, &mirrors_));
         count_ = static_cast<std::int32_t>(jobs_.size());
     }
     if (jobs_.empty()) {
@@ -128,6 +126,28 @@ void TDownLoads::GetUpgrade() {
     } else {
         shared_.state = PipelineState::kDownloading;
     }
+}
+
+std::optional<std::string> TDownLoads::FetchVersionDocument(std::string& address) {
+    std::optional<std::string> document;
+    std::string refused;
+    const auto fetch = [this](const std::string& at) { return services_.FetchText(at, cancel_); };
+    FromMirrors(
+        mirrors_,
+        [&](std::size_t mirror, std::int64_t& bytes) -> std::optional<std::string> {
+            const std::string at = mirrors_.Base(mirror) + std::string(kVersionDocument);
+            std::string refusal;
+            document = AcceptedVersionDocument(fetch(at), at, fetch, refusal);
+            if (!document)
+                return refusal.empty() ? "not fetched" : (refused = refusal);
+            bytes = static_cast<std::int64_t>(document->size());
+            address = at;
+            return std::nullopt;
+        },
+        cancel_);
+    if (!document && !refused.empty())
+        refusals_.push_back(refused);
+    return document;
 }
 
 void TDownLoads::DownloadStep() {

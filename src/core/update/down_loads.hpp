@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/update/mirrors.hpp"
 #include "core/update/name_repair.hpp"
 #include "core/update/package_job.hpp"
 #include "core/update/package_services.hpp"
@@ -22,6 +23,8 @@ namespace launcher::update {
 struct PipelineSettings {
     std::filesystem::path client_dir;  // the game client folder: packages land and unpack here
     std::string win_url;               // package base address (mod information)
+    // Other addresses serving what win_url serves (mod information's winMirrors).
+    std::vector<catalogue::MirrorEntry> mirrors;
     std::string res_ver;               // resource version (mod information)
     std::int32_t channel = 0;          // nGMChannel
     std::int32_t gm = 0;               // nGMNum
@@ -66,6 +69,9 @@ class TDownLoads {
     void Run();
     void RunStep(PipelineState state);
     void GetUpgrade();
+    // The version document from the first mirror serving one a keyed launcher accepts; its
+    // address goes to `address`, a refusal to the run's red lines.
+    std::optional<std::string> FetchVersionDocument(std::string& address);
     // The manifest update in place of the packages; false when no manifest is published.
     bool RunManifest();
     void DownloadStep();
@@ -75,6 +81,7 @@ class TDownLoads {
     PipelineShared& shared_;
     PackageServices& services_;
     PipelineSettings settings_;
+    MirrorChoice mirrors_;
     bool repair_;
     std::mutex jobs_mutex_;  // appending a job against Stop from another thread
     std::vector<std::unique_ptr<TDownLoadFile>> jobs_;

@@ -96,14 +96,26 @@ class FileBuilder {
         part_stream_.write(data.data(), static_cast<std::streamsize>(data.size()));
     }
 
-    // Blocks [first, end) in one range request; each is checked as soon as it is whole.
+    // Blocks [first, end), one range request per mirror tried; a mirror that fails goes on
+    // from the first block it did not deliver verified.
     std::optional<std::string> FetchRun(std::size_t first, std::size_t end) {
-        const auto first_index = static_cast<std::int64_t>(first);
-        const std::int64_t start = BlockOffset(manifest_, first_index);
+        auto index = static_cast<std::int64_t>(first);
+        const PieceAttempt attempt = [&](std::size_t mirror, std::int64_t& bytes) {
+            return FetchBlocks(context_.mirrors.Base(mirror), index,
+                               static_cast<std::int64_t>(end), bytes);
+        };
+        if (auto failure = FromMirrors(context_.mirrors, attempt, context_.cancel))
+            return "block " + std::to_string(index) + ": " + *failure;
+        return std::nullopt;
+    }
+
+    // Blocks [index, end) from one mirror in one request, each checked as soon as it is whole;
+    // `index` moves past every block accepted.
+    std::optional<std::string> FetchBlocks(const std::string& base, std::int64_t& index,
+                                           std::int64_t end, std::int64_t& bytes) {
+        const std::int64_t start = BlockOffset(manifest_, index);
         const std::int64_t length =
-            BlockOffset(manifest_, static_cast<std::int64_t>(end) - 1) - start +
-            BlockLength(manifest_, file_, static_cast<std::int64_t>(end) - 1);
-        std::int64_t index = first_index;
+            BlockOffset(manifest_, end - 1) - start + BlockLength(manifest_, file_, end - 1);
         std::vector<char> block;
         std::optional<std::string> failure;
         const RangeSink sink = [&](const char* data, std::size_t size) {
@@ -114,24 +126,28 @@ class FileBuilder {
                 block.insert(block.end(), data, data + take);
                 data += take;
                 size -= take;
-                if (take == wanted)
-                    failure = AcceptBlock(index++, block);
+                if (take == wanted) {
+                    bytes += static_cast<std::int64_t>(block.size());
+                    failure = AcceptBlock(index, block);
+                    if (!failure)
+                        ++index;
+                }
             }
             return !failure;
         };
-        const std::string address = ManifestFileAddress(context_.base_url, file_.path);
+        const std::string address = ManifestFileAddress(base, file_.path);
         const TransferOutcome outcome =
             context_.services.FetchRange(address, start, length, sink, context_.cancel);
         if (failure)
             return failure;
-        if (outcome.end != TransferEnd::kComplete || index != static_cast<std::int64_t>(end))
+        if (outcome.end != TransferEnd::kComplete || index != end)
             return outcome.error.empty() ? "the transfer ended early" : outcome.error;
         return std::nullopt;
     }
 
     std::optional<std::string> AcceptBlock(std::int64_t index, std::vector<char>& block) {
         if (Sha256Hex(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
-            return "block " + std::to_string(index) + " differs from the manifest";
+            return "the block differs from the manifest";
         WriteBlock(index, block);
         whole_.Add(block.data(), block.size());
         part_stream_.flush();

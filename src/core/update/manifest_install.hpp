@@ -2,7 +2,8 @@
 // Builds one planned file: blocks the old file has are copied, the others fetched with byte
 // ranges (adjacent blocks in one request), each block checked against its digest before it is
 // written into the temporary file beside the target; the whole file is checked, then renamed
-// into place. Nothing unverified ever replaces a player's file.
+// into place. Nothing unverified ever replaces a player's file. A range that fails or brings a
+// block that does not verify goes on, from that block, on another mirror.
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "core/update/manifest.hpp"
 #include "core/update/manifest_journal.hpp"
 #include "core/update/manifest_plan.hpp"
+#include "core/update/mirrors.hpp"
 #include "core/update/package_services.hpp"
 
 namespace launcher::update {
@@ -22,7 +24,7 @@ namespace launcher::update {
 struct InstallContext {
     const Manifest& manifest;
     std::filesystem::path folder;  // the client folder
-    std::string base_url;          // where the manifest was published, ending in '/'
+    MirrorChoice& mirrors;         // where the manifest was published
     PackageServices& services;
     ManifestJournal& journal;
     DigestCache& cache;

@@ -45,10 +45,12 @@ std::string LocalVersion(const fs::path& folder) {
 
 class ManifestRun {
   public:
-    ManifestRun(const ManifestRunSettings& settings, PackageServices& services,
-                PipelineShared& shared, const std::atomic<bool>& cancel, const Manifest& manifest,
+    ManifestRun(const ManifestRunSettings& settings, MirrorChoice& mirrors,
+                PackageServices& services, PipelineShared& shared,
+                const std::atomic<bool>& cancel, const Manifest& manifest,
                 const std::string& manifest_text)
         : settings_(settings),
+          mirrors_(mirrors),
           services_(services),
           shared_(shared),
           cancel_(cancel),
@@ -107,7 +109,7 @@ class ManifestRun {
                 return;
             shared_.file_total = file.fetch_bytes;
             shared_.file_done = 0;
-            const InstallContext context{manifest_, settings_.client_dir, settings_.win_url,
+            const InstallContext context{manifest_, settings_.client_dir, mirrors_,
                                          services_, journal_, cache_, cancel_,
                                          [&](std::int64_t bytes) { Fetched(file, bytes); }};
             if (const auto failure = InstallFile(context, file)) {
@@ -145,6 +147,7 @@ class ManifestRun {
     }
 
     const ManifestRunSettings& settings_;
+    MirrorChoice& mirrors_;
     PackageServices& services_;
     PipelineShared& shared_;
     const std::atomic<bool>& cancel_;
@@ -176,6 +179,36 @@ bool Needed(const ManifestRunSettings& settings, const Manifest& manifest,
            !fs::exists(settings.client_dir / kGameExecutable, error);
 }
 
+// The manifest's text and address from the first mirror serving one a keyed launcher accepts.
+// Nothing when no mirror serves one; a refusal when every one served was refused.
+struct PublishedManifest {
+    std::optional<std::string> text;
+    std::string address;
+    std::optional<std::string> refusal;
+};
+
+PublishedManifest FetchManifest(MirrorChoice& mirrors, PackageServices& services,
+                                const std::atomic<bool>& cancel) {
+    PublishedManifest published;
+    FromMirrors(
+        mirrors,
+        [&](std::size_t mirror, std::int64_t& bytes) -> std::optional<std::string> {
+            const std::string address = mirrors.Base(mirror) + std::string(kManifestDocument);
+            std::optional<std::string> text = services.FetchText(address, cancel);
+            if (!text)
+                return "not fetched";
+            if (auto refusal = Refusal(*text, address, services, cancel)) {
+                published.refusal = refusal;
+                return refusal;
+            }
+            bytes = static_cast<std::int64_t>(text->size());
+            published = {std::move(text), address, std::nullopt};
+            return std::nullopt;
+        },
+        cancel, false);
+    return published;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> FreeSpace(const fs::path& folder) {
@@ -194,18 +227,21 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
                                                  PackageServices& services,
                                                  PipelineShared& shared,
                                                  const std::atomic<bool>& cancel) {
-    const std::string address = settings.win_url + std::string(kManifestDocument);
-    const std::optional<std::string> text = services.FetchText(address, cancel);
-    if (!text)
-        return std::nullopt;
+    MirrorChoice win_url_only(RunMirrors(settings.win_url, {}));
+    MirrorChoice& mirrors = settings.mirrors ? *settings.mirrors : win_url_only;
+    PublishedManifest published = FetchManifest(mirrors, services, cancel);
     ManifestOutcome outcome;
-    if (auto refusal = Refusal(*text, address, services, cancel)) {
-        outcome.errors.push_back(std::move(*refusal));
+    if (!published.text && published.refusal) {
+        outcome.errors.push_back(std::move(*published.refusal));
         return outcome;
     }
+    if (!published.text)
+        return std::nullopt;
+    const std::string& text = *published.text;
+    const std::string& address = published.address;
     Manifest manifest;
     try {
-        manifest = ReadManifest(*text);
+        manifest = ReadManifest(text);
     } catch (const FormatError& error) {
         outcome.errors.push_back("更新清单无法读取：" + address + " (" + error.what() + ")");
         return outcome;
@@ -222,7 +258,7 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
         outcome.complete = true;
         return outcome;
     }
-    return ManifestRun(settings, services, shared, cancel, manifest, *text).Run();
+    return ManifestRun(settings, mirrors, services, shared, cancel, manifest, text).Run();
 }
 
 }  // namespace launcher::update

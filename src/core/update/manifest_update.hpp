@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/update/mirrors.hpp"
 #include "core/update/package_services.hpp"
 #include "core/update/pipeline_shared.hpp"
 
@@ -24,6 +25,8 @@ struct ManifestRunSettings {
     bool repair = false;                  // read every file again instead of trusting the cache
     // Bytes free for the client folder; nothing when unknown.
     std::function<std::optional<std::int64_t>(const std::filesystem::path&)> free_space;
+    // Where the manifest and its files are fetched from; null: win_url alone.
+    MirrorChoice* mirrors = nullptr;
 };
 
 struct ManifestOutcome {
@@ -38,8 +41,9 @@ struct ManifestOutcome {
 // The free space std::filesystem reports.
 std::optional<std::int64_t> FreeSpace(const std::filesystem::path& folder);
 
-// Nothing when no manifest is published (the packages then run as before). A manifest a keyed
-// launcher refuses, or one that cannot be read, ends with a red line and no change.
+// Nothing when no manifest is published (the packages then run as before). The manifest is
+// taken from the first mirror that serves one a keyed launcher accepts; one it refuses on every
+// mirror, or one that cannot be read, ends with a red line and no change.
 std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& settings,
                                                  PackageServices& services,
                                                  PipelineShared& shared,

@@ -10,8 +10,23 @@ namespace launcher::update {
 
 namespace fs = std::filesystem;
 
-TDownLoadFile::TDownLoadFile(PackageJobSpec spec, fs::path folder)
-    : spec_(std::move(spec)), folder_(std::move(folder)), full_name_(folder_ / spec_.file_name) {}
+namespace {
+
+bool UsesMirrors(const MirrorChoice* mirrors, const PackageJobSpec& spec) {
+    return mirrors != nullptr && !spec.path.empty();
+}
+
+}  // namespace
+
+TDownLoadFile::TDownLoadFile(PackageJobSpec spec, fs::path folder, MirrorChoice* mirrors)
+    : spec_(std::move(spec)),
+      url_only_(UsesMirrors(mirrors, spec_)
+                    ? nullptr
+                    : std::make_unique<MirrorChoice>(RunMirrors(spec_.url, {}))),
+      mirrors_(url_only_ ? *url_only_ : *mirrors),
+      path_(url_only_ ? std::string() : spec_.path),
+      folder_(std::move(folder)),
+      full_name_(folder_ / spec_.file_name) {}
 
 void TDownLoadFile::DownLoad(PackageServices& services, const NameRepair& naming,
                              const std::atomic<bool>& cancel) {
@@ -52,27 +67,19 @@ void TDownLoadFile::Passes(PackageServices& services, const NameRepair& naming,
 void TDownLoadFile::Transfer(PackageServices& services, const std::atomic<bool>& cancel) {
     cur_ = 0;
     max_ = 0;
-    const TransferProgressFn progress = [this](std::int64_t done, std::int64_t total) {
-        cur_ = done;
-        max_ = total < 0 ? 0 : total;
-    };
-    // Only a package fetched from its first byte can be unpacked as it arrives.
-    std::error_code error;
-    const bool fresh = !fs::exists(full_name_, error) || fs::file_size(full_name_, error) == 0;
-    const std::int64_t limit = TransferLimit(spec_.size, kUnsignedPackageCap);
-    StreamedTransfer streamed =
-        fresh ? services.TransferUnpacking(spec_.url, full_name_, folder_, progress, cancel, limit)
-              : StreamedTransfer{
-                    services.Transfer(spec_.url, full_name_, progress, cancel, limit), {}};
-    const TransferOutcome& outcome = streamed.transfer;
-    staged_ = std::move(streamed.staged);
+    TransferOutcome outcome;
+    const std::optional<std::string> failure = FromMirrors(
+        mirrors_,
+        [&](std::size_t mirror, std::int64_t& bytes) {
+            const std::int64_t before = cur_;
+            auto failed = TransferFrom(mirror, services, cancel, outcome);
+            bytes = cur_ - before;
+            return failed;
+        },
+        cancel);
     if (outcome.end == TransferEnd::kFailed) {
-        failure_ = spec_.file_name + ": " + outcome.error;
+        failure_ = spec_.file_name + ": " + failure.value_or(outcome.error);
         if (outcome.over_limit) {
-            // Nothing of a package past its published size is kept or unpacked.
-            staged_.reset();
-            std::error_code ignored;
-            fs::remove(full_name_, ignored);
             if (spec_.size > 0)
                 failure_ = spec_.file_name + ": larger than the " + std::to_string(spec_.size) +
                            " bytes published for it";
@@ -86,9 +93,39 @@ void TDownLoadFile::Transfer(PackageServices& services, const std::atomic<bool>&
         down_finish_ = true;
         failure_.clear();
     } else {
-        failure_ =
-            spec_.file_name + ": the transfer ended before the end of the package " + outcome.error;
+        failure_ = spec_.file_name + ": the transfer ended before the end of the package " +
+                   failure.value_or(outcome.error);
     }
+}
+
+std::optional<std::string> TDownLoadFile::TransferFrom(std::size_t mirror,
+                                                      PackageServices& services,
+                                                      const std::atomic<bool>& cancel,
+                                                      TransferOutcome& outcome) {
+    const TransferProgressFn progress = [this](std::int64_t done, std::int64_t total) {
+        cur_ = done;
+        max_ = total < 0 ? 0 : total;
+    };
+    const std::string url = mirrors_.Base(mirror) + path_;
+    // Only a package fetched from its first byte can be unpacked as it arrives.
+    std::error_code error;
+    const bool fresh = !fs::exists(full_name_, error) || fs::file_size(full_name_, error) == 0;
+    const std::int64_t limit = TransferLimit(spec_.size, kUnsignedPackageCap);
+    StreamedTransfer streamed =
+        fresh ? services.TransferUnpacking(url, full_name_, folder_, progress, cancel, limit)
+              : StreamedTransfer{services.Transfer(url, full_name_, progress, cancel, limit), {}};
+    outcome = streamed.transfer;
+    staged_ = std::move(streamed.staged);
+    last_mirror_ = mirror;
+    if (outcome.over_limit) {
+        // Nothing of a package past its published size is kept or unpacked.
+        staged_.reset();
+        std::error_code ignored;
+        fs::remove(full_name_, ignored);
+    }
+    if (outcome.end == TransferEnd::kComplete)
+        return std::nullopt;
+    return outcome.error.empty() ? std::string("the transfer ended early") : outcome.error;
 }
 
 bool TDownLoadFile::DigestMatches() {
@@ -98,6 +135,8 @@ bool TDownLoadFile::DigestMatches() {
     if (digest && *digest == spec_.digest->hex)
         return true;
     staged_.reset();  // unpacked from bytes that are not the published package
+    if (last_mirror_)
+        mirrors_.Penalise(*last_mirror_);
     if (refetched_) {
         failure_ = spec_.file_name + ": the package differs from the published digest";
         if (trust::ReleaseKeysRequired())

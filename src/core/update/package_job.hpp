@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/update/mirrors.hpp"
 #include "core/update/name_repair.hpp"
 #include "core/update/package_services.hpp"
 #include "core/update/upgrade_plan.hpp"
@@ -21,12 +23,15 @@ enum class TDownLoadStep : std::uint8_t { dDownLoad, dMoveFile, dUnZipFile, dInO
 
 class TDownLoadFile {
   public:
-    // A ZIP package job that downloads to `folder` / file name and unpacks into `folder`.
-    TDownLoadFile(PackageJobSpec spec, std::filesystem::path folder);
+    // A ZIP package job that downloads to `folder` / file name and unpacks into `folder`,
+    // from the spec's path under `mirrors` (which outlive the job) or, without them, its url.
+    TDownLoadFile(PackageJobSpec spec, std::filesystem::path folder,
+                  MirrorChoice* mirrors = nullptr);
 
     // Two passes at most: a transfer cut short is resumed once, a failed unpacking after a
-    // complete first transfer is retried once. A package whose published digest differs is
-    // fetched again from byte 0 once. A transfer from byte 0 unpacks as it downloads; its files
+    // complete first transfer is retried once. Within a pass a transfer that fails or breaks
+    // off goes on from the file's length on the next mirror, until each was tried. A package
+    // whose published digest differs is fetched again from byte 0 once, its mirror penalised. A transfer from byte 0 unpacks as it downloads; its files
     // are put in place only after the transfer completed and the digest matched, otherwise the
     // downloaded file is unpacked. Throws IoError when a transfer fails outright.
     void DownLoad(PackageServices& services, const NameRepair& naming,
@@ -62,12 +67,20 @@ class TDownLoadFile {
                 const std::atomic<bool>& cancel);
     bool PassLimitReached() const { return count_ >= 2 || stop_; }
     void Transfer(PackageServices& services, const std::atomic<bool>& cancel);
+    // One transfer from `mirror`: nothing when it completed, else why not.
+    std::optional<std::string> TransferFrom(std::size_t mirror, PackageServices& services,
+                                            const std::atomic<bool>& cancel,
+                                            TransferOutcome& outcome);
     // False when the package must be fetched again or the job ends.
     bool DigestMatches();
     bool Unpack(PackageServices& services, const NameRepair& naming,
                 const std::atomic<bool>& cancel);
 
     PackageJobSpec spec_;
+    std::unique_ptr<MirrorChoice> url_only_;  // when no mirrors were given
+    MirrorChoice& mirrors_;
+    std::string path_;  // under each mirror's base address
+    std::optional<std::size_t> last_mirror_;  // served the last bytes of the file
     std::filesystem::path folder_;
     std::filesystem::path full_name_;
     bool finish_ = false;

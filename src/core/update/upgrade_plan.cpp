@@ -57,7 +57,8 @@ void Describe(const Json& document, PackageJobSpec& spec) {
 }
 
 PackageJobSpec Job(const UpgradeFacts& facts, std::string_view name) {
-    return {std::string(name), facts.win_url + std::string(name) + facts.res_ver, std::nullopt, 0};
+    const std::string path = std::string(name) + facts.res_ver;
+    return {std::string(name), facts.win_url + path, std::nullopt, 0, path};
 }
 
 std::string LocalVersion(const std::optional<std::string>& local_document) {
@@ -101,7 +102,7 @@ std::vector<PackageJobSpec> PublishedPackages(std::string_view document) {
     if (!packages || !packages->is_object())
         return specs;
     for (const auto& [name, entry] : packages->items()) {
-        PackageJobSpec spec{name, {}, std::nullopt, 0};
+        PackageJobSpec spec{name, {}, std::nullopt, 0, {}};
         Describe(*json, spec);
         specs.push_back(std::move(spec));
     }

@@ -26,9 +26,11 @@ struct PackageDigest {
 
 struct PackageJobSpec {
     std::string file_name;
-    std::string url;
+    std::string url;  // under winURL
     std::optional<PackageDigest> digest;  // published in the version document, when it is
     std::int64_t size = 0;                // bytes, published there too; 0 when not
+    // The address under any mirror's base address (name and resVer); empty: `url` alone.
+    std::string path;
 };
 
 struct UpgradeFacts {

@@ -17,6 +17,7 @@ update::PipelineSettings TuClientApp::PackageSettings() const {
     update::PipelineSettings settings;
     settings.client_dir = location_.MirPath;
     settings.win_url = server_info_->Modinfo().WinUrl();
+    settings.mirrors = server_info_->Modinfo().WinMirrors();
     settings.res_ver = server_info_->Modinfo().Ver();
     settings.channel = exe_info_.nGMChannel;
     settings.gm = exe_info_.nGMNum;

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "platform/packages/package_services.hpp"
@@ -15,6 +16,7 @@ namespace {
 using update::PipelineState;
 using update::TDownLoadStep;
 
+constexpr std::chrono::seconds kMirrorStall{8};
 const QColor kYellow(255, 255, 0);
 const QColor kLime(0, 255, 0);
 
@@ -90,11 +92,18 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
     shared_.plan_total = 0;
     version_checked_ = true;
     pictured_download_ = false;
+    rate_ = update::TransferRate();
     for (QProgressBar* bar : std::initializer_list<QProgressBar*>{cur_bar_, all_bar_}) {
         if (bar)
             bar->setValue(bar->minimum());  // a new run starts from empty bars
     }
-    services_ = std::make_unique<platform::CurlPackageServices>(settings.naming.codepage);
+    platform::HttpOptions options;
+    // With other mirrors to turn to, one that sends nothing is left after a few seconds rather
+    // than the half minute a single server is given.
+    if (!settings.mirrors.empty())
+        options.stall_timeout = kMirrorStall;
+    services_ =
+        std::make_unique<platform::CurlPackageServices>(settings.naming.codepage, options);
     worker_ =
         std::make_unique<update::TDownLoads>(shared_, *services_, std::move(settings), repair);
     worker_->Start();
@@ -145,9 +154,9 @@ void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_
     }
     const std::int64_t overall = index * kJobSteps + (job ? JobSteps(*job) : 0);
     if (job && job->Step() == TDownLoadStep::dDownLoad) {
-        SetLabel(QString::asprintf("正在下载 %s (%.2f MB/%.2f MB)", job->FileName().c_str(),
-                                   static_cast<double>(job->WorkCountCur()) / 1048576.0,
-                                   static_cast<double>(job->WorkCountMax()) / 1048576.0),
+        rate_.Update(job->WorkCountCur(), job->WorkCountMax());
+        SetLabel(QString::fromStdString(update::DownloadLine(
+                     job->FileName(), job->WorkCountCur(), job->WorkCountMax(), rate_)),
                  kYellow);
         if (!pictured_download_ && job->WorkCountCur() > 0) {
             pictured_download_ = true;
@@ -165,9 +174,17 @@ void TDownManager::ShowDownloading(const update::TDownLoadFile* job, std::int32_
         SetBar(all_bar_, overall, (worker_ ? worker_->Count() : 0) * kJobSteps);
 }
 
-// A manifest update: the status text says what is fetched; the bars count its bytes.
+// A manifest update: the worker's text says what is planned until the first bytes arrive; then
+// the line counts them, with speed and time left. The bars count its bytes.
 void TDownManager::ShowPlanBytes() {
-    SetLabel(shown_text_, kYellow);
+    const std::int64_t done = shared_.plan_done;
+    const std::int64_t total = shared_.plan_total;
+    if (done > 0) {
+        rate_.Update(done, total);
+        SetLabel(QString::fromStdString(update::DownloadLine({}, done, total, rate_)), kYellow);
+    } else {
+        SetLabel(shown_text_, kYellow);
+    }
     if (cur_bar_)
         SetBar(cur_bar_, shared_.file_done, shared_.file_total);
     if (all_bar_)

@@ -10,6 +10,7 @@
 
 #include "core/update/down_loads.hpp"
 #include "core/update/pipeline_shared.hpp"
+#include "core/update/transfer_rate.hpp"
 #include "ui/update/progress_trace.hpp"
 
 class QWidget;
@@ -84,6 +85,7 @@ class TDownManager : public QObject {
     QString shown_text_;
     QString notice_;
     bool pictured_download_ = false;
+    update::TransferRate rate_;  // of the bytes the status line counts
     QStringList failures_;
     QStringList refused_;
     QStringList refusals_;

@@ -104,5 +104,39 @@ TEST(Modinfo, LoadIntoServerInfoCopiesTheWebAddresses) {
     EXPECT_THROW(info.LoadModInfoFromJSONString("{}"), FormatError);
 }
 
+TEST(Modinfo, WinMirrorsKeepsOnlyHttpAddresses) {
+    const struct {
+        const char* mirrors;  // the value of "winMirrors"
+        std::vector<std::pair<std::string, std::int32_t>> read;
+    } cases[] = {
+        {R"([{"url": "http://m1/win/", "priority": 2}, {"url": "HTTPS://m2/win/"}])",
+         {{"http://m1/win/", 2}, {"HTTPS://m2/win/", 0}}},
+        {R"([{"url": "https://m/", "priority": "7"}, {"url": "https://n/", "priority": [1]}])",
+         {{"https://m/", 7}, {"https://n/", 0}}},
+        {R"([{"url": "ftp://m/"}, {"url": "file:///etc/"}, {"url": "http://"}, {"url": "http:///x"},
+            {"url": "http://a b/"}, {"url": "http://m/\r\nX: y"}, {"url": 5}, {"priority": 1},
+            "http://m/", null, [], {"url": "http://ok/"}])",
+         {{"http://ok/", 0}}},
+        {R"({"url": "http://m/"})", {}},
+        {R"("http://m/")", {}},
+    };
+    for (const auto& c : cases) {
+        TModinfo info;
+        ASSERT_TRUE(info.InitModinfo(std::string(R"({"modData":[{"winURL":"http://w/","winMirrors":)") +
+                                     c.mirrors + "}]}"))
+            << c.mirrors;
+        std::vector<std::pair<std::string, std::int32_t>> read;
+        for (const MirrorEntry& entry : info.WinMirrors())
+            read.emplace_back(entry.url, entry.priority);
+        EXPECT_EQ(read, c.read) << c.mirrors;
+    }
+    std::string many = "[";
+    for (int i = 0; i < 100; ++i)
+        many += std::string(i ? "," : "") + R"({"url":"http://m/"})";
+    TModinfo info;
+    ASSERT_TRUE(info.InitModinfo(R"({"modData":[{"winMirrors":)" + many + "]}]}"));
+    EXPECT_EQ(info.WinMirrors().size(), 16u);
+}
+
 }  // namespace
 }  // namespace launcher::catalogue

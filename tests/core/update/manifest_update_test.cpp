@@ -195,7 +195,8 @@ TEST_F(ManifestUpdate, AWrongBlockIsNeverInstalledAndARunCutShortResumes) {
     const ManifestOutcome lied = Run();
     EXPECT_FALSE(lied.complete);
     ASSERT_EQ(lied.errors.size(), 1u);
-    EXPECT_EQ(lied.errors[0], "更新失败：data/big.pak (block 7 differs from the manifest)");
+    EXPECT_EQ(lied.errors[0], "更新失败：data/big.pak (block 7: " + kBase +
+                                  ": the block differs from the manifest)");
     EXPECT_EQ(ReadAll(client_ / "data/big.pak"), "old content");
     EXPECT_FALSE(fs::exists(client_ / std::string(kVersionDocument)));
 
