@@ -37,6 +37,13 @@ std::string Duration(std::int64_t seconds) {
     return std::to_string(seconds) + "秒";
 }
 
+// A release plan's sizes, as the plan's first line gives them ("需要下载 2.50 MB").
+std::string Hundredths(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
 std::string Speed(double bytes_per_second) {
     char text[32];
     if (bytes_per_second >= 1048576.0)
@@ -110,8 +117,12 @@ std::optional<std::int64_t> TransferRate::SecondsLeft() const {
 
 std::string DownloadLine(const std::string& what, std::int64_t done, std::int64_t total,
                          const TransferRate& rate) {
-    const std::string amount = Mb(done, total) + "/" + Mb(total, total) + " MB";
-    std::string line = what.empty() ? "正在下载 " + amount : "正在下载 " + what + " (" + amount + ")";
+    std::string line;
+    if (what.empty()) {
+        line = "需要下载 " + Hundredths(total) + " MB，已下载 " + Hundredths(done) + " MB";
+    } else {
+        line = "正在下载 " + what + " (" + Mb(done, total) + "/" + Mb(total, total) + " MB)";
+    }
     if (const auto speed = rate.Speed())
         line += "，" + Speed(*speed);
     if (const auto left = rate.SecondsLeft())

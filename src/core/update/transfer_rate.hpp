@@ -41,8 +41,9 @@ class TransferRate {
     TimePoint steady_since_{};
 };
 
-// "正在下载 120/840 MB，3.2 MB/s，剩余 3分45秒" without what is not known yet (the speed, the time
-// left); `what` names the file, when there is one: "正在下载 mod_tarn.zip (120/840 MB)…".
+// A release plan's line, "需要下载 840.00 MB，已下载 120.00 MB，3.2 MB/s，剩余 3分45秒", without
+// what is not known yet (the speed, the time left); `what` names a package, when there is one:
+// "正在下载 mod_tarn.zip (120/840 MB)…".
 std::string DownloadLine(const std::string& what, std::int64_t done, std::int64_t total,
                          const TransferRate& rate);
 

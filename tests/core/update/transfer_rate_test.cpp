@@ -83,14 +83,14 @@ TEST(TransferRate, FewerBytesThanBeforeStartsMeasuringAgain) {
 TEST(TransferRate, StatusLine) {
     Ticks ticks;
     ticks.total_ = 840 * kMb;
-    EXPECT_EQ(DownloadLine("", 0, ticks.total_, ticks.rate_), "正在下载 0/840 MB");
+    EXPECT_EQ(DownloadLine("", 0, ticks.total_, ticks.rate_), "需要下载 840.00 MB，已下载 0.00 MB");
     ticks.done_ = 88 * kMb;
     ticks.rate_.Update(ticks.done_, ticks.total_);
     ticks.Run(1.0, 3.2 * kMb);
-    EXPECT_EQ(DownloadLine("", ticks.done_, ticks.total_, ticks.rate_), "正在下载 91/840 MB，3.2 MB/s");
+    EXPECT_EQ(DownloadLine("", ticks.done_, ticks.total_, ticks.rate_), "需要下载 840.00 MB，已下载 91.26 MB，3.2 MB/s");
     ticks.Run(9.0, 3.2 * kMb);
     EXPECT_EQ(DownloadLine("", ticks.done_, ticks.total_, ticks.rate_),
-              "正在下载 120/840 MB，3.2 MB/s，剩余 3分45秒");
+              "需要下载 840.00 MB，已下载 120.06 MB，3.2 MB/s，剩余 3分45秒");
     EXPECT_EQ(DownloadLine("mod_tarn.zip", 5 * kMb / 2, 10 * kMb, TransferRate()),
               "正在下载 mod_tarn.zip (2.5/10.0 MB)");
 }

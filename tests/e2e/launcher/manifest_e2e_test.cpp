@@ -179,7 +179,8 @@ TEST_F(ManifestUpdate, AWrongBlockIsNeverInstalledAndAKilledRunResumes) {
     QByteArray lying = good;
     lying[5 * kBlock + 9] = static_cast<char>(lying[5 * kBlock + 9] ^ 0x40);
     WriteBytes(www_ + "/win/mod_tarn_files/data/big.pak", lying);
-    RunUntil(launcher, "status 1: 更新失败：data/big.pak (block 5 differs from the manifest)");
+    RunUntil(launcher, "status 1: 更新失败：data/big.pak (block 5: " + QString::fromStdString(base_) +
+                           "/win/: the block differs from the manifest)");
     EXPECT_FALSE(QFileInfo::exists(client_ + "/data/big.pak"));
     EXPECT_FALSE(QFileInfo::exists(client_ + "/mod_tarn_version.txt"));
     EXPECT_EQ(ReadBytes(client_ + "/data/a.txt"), "a");

@@ -1,6 +1,4 @@
 #pragma once
-// Tests that run their own X server and window manager take turns: with two starting at once on
-// a loaded machine, a window manager now and then never managed its display.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,11 +7,13 @@
 
 namespace launcher::testing {
 
+// Tests that run their own X server and window manager take turns: with two starting at once on
+// a loaded machine, a window manager now and then never managed its display. The turn is the
+// machine's, not one build's: test runs of two trees at once met the same way. It is a lock on
+// /tmp, where every X server keeps its lock file and socket, so nothing is left behind.
 class XDisplayTurn {
   public:
-    XDisplayTurn()
-        : fd_(open(LAUNCHER_BINARY_DIR "/x-display-turn.lock", O_CREAT | O_RDWR | O_CLOEXEC,
-                   0600)) {
+    XDisplayTurn() : fd_(open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd_ >= 0)
             flock(fd_, LOCK_EX);
     }
