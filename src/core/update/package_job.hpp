@@ -24,7 +24,7 @@ enum class TDownLoadStep : std::uint8_t { dDownLoad, dMoveFile, dUnZipFile, dInO
 class TDownLoadFile {
   public:
     // A ZIP package job that downloads to `folder` / file name and unpacks into `folder`,
-    // from the spec's path under `mirrors` (which outlive the job) or, without them, its url.
+    // from the job's path under `mirrors` (which outlive the job) or, without them, its url.
     TDownLoadFile(PackageJobSpec spec, std::filesystem::path folder,
                   MirrorChoice* mirrors = nullptr);
 
