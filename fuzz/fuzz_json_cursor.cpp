@@ -27,7 +27,7 @@ bool ReaderAccepts(const std::string& text) {
 // nlohmann refuses a number past the range of a double; the reader takes any number's text.
 bool OverflowsADouble(const std::string& text) {
     try {
-        (void)nlohmann::json::parse(text);
+        [[maybe_unused]] const nlohmann::json document = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& error) {
         return std::string(error.what()).find("number overflow") != std::string::npos;
     }

@@ -1,6 +1,7 @@
 #include "core/common/json_cursor.hpp"
 
 #include "core/common/error.hpp"
+#include "core/text/encoding.hpp"
 
 namespace launcher {
 
@@ -8,34 +9,6 @@ namespace {
 
 // Deep enough for any document of ours; a hostile one cannot exhaust the stack.
 constexpr int kMaxDepth = 128;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -150,7 +123,7 @@ std::uint32_t JsonCursor::HexQuad() {
         Fail("short \\u escape");
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = HexValue(text_[at_++]);
+        const int digit = text::HexDigit(text_[at_++]);
         if (digit < 0)
             Fail("bad \\u escape");
         value = value * 16 + static_cast<std::uint32_t>(digit);
@@ -201,7 +174,7 @@ void JsonCursor::Escape(std::string& out) {
             Fail("lone high surrogate");
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
-    AppendUtf8(out, code);
+    text::AppendUtf8(out, code);
 }
 
 // One well-formed UTF-8 sequence: no overlong forms, surrogates or code points past U+10FFFF.

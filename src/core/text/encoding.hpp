@@ -26,6 +26,9 @@ std::u16string Utf16FromLeBytes(ByteView bytes);
 std::string Utf8ToAnsi(std::string_view utf8, std::string_view codepage);
 std::string AnsiToUtf8(std::string_view ansi, std::string_view codepage);
 
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF, no surrogate).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // The value of one hexadecimal digit in either letter case; -1 for any other character.
 constexpr int HexDigit(char c) {
     if (c >= '0' && c <= '9')
