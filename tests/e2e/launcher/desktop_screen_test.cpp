@@ -44,8 +44,10 @@ class DesktopScreen : public LauncherEndToEnd {
         window_manager_ =
             std::make_unique<Program>("openbox", QStringList{"--sm-disable"}, environment);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Run("wmctrl", {"-m"}) == 0; }, 60000))
-            << "no window manager on " << display_.toStdString() << ", openbox said: "
-            << window_manager_->StandardError().toStdString();
+            << "no window manager on " << display_.toStdString() << "; openbox "
+            << window_manager_->State() << ", it said: "
+            << window_manager_->StandardError().toStdString() << "; the X server "
+            << xvfb_->State() << ", it said: " << xvfb_->StandardError().toStdString();
         // The pointer rests off the window, so no button shows its hover picture.
         ASSERT_EQ(Run("xdotool", {"mousemove", "0", "0"}), 0);
     }

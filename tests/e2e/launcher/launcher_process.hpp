@@ -55,6 +55,14 @@ public:
         return lines_;
     }
     void Terminate() { process_.terminate(); }
+    // Whether it still runs; when not, how it ended, for a failure message.
+    std::string State() const {
+        if (process_.state() != QProcess::NotRunning)
+            return "running";
+        return process_.exitStatus() == QProcess::NormalExit
+                   ? "ended with code " + std::to_string(process_.exitCode())
+                   : "crashed";
+    }
     // Exit code, or -1 when it did not end in time or crashed (which of the two is printed).
     // A process that has already ended, its end seen while the event loop ran, gives its code:
     // Qt's waitForFinished answers false for a process that is no longer running.
