@@ -1,6 +1,5 @@
 #include "core/update/manifest_update.hpp"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "core/update/manifest_journal.hpp"
 #include "core/update/manifest_plan.hpp"
 #include "core/update/release_checks.hpp"
+#include "core/update/transfer_rate.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "core/update/version_check.hpp"
 
@@ -25,12 +25,6 @@ namespace launcher::update {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Megabytes(std::int64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
-    return text;
-}
 
 // The version the client's copy names; empty when there is no readable copy.
 std::string LocalVersion(const fs::path& folder) {
@@ -95,15 +89,15 @@ class ManifestRun {
             settings_.free_space ? settings_.free_space(settings_.client_dir) : std::nullopt;
         if (!free || *free >= plan.write_bytes)
             return true;
-        outcome_.errors.push_back("磁盘空间不足：需要 " + Megabytes(plan.write_bytes) +
-                                  " MB，可用 " + Megabytes(*free) + " MB");
+        outcome_.errors.push_back("磁盘空间不足：需要 " + MegabytesText(plan.write_bytes) +
+                                  " MB，可用 " + MegabytesText(*free) + " MB");
         return false;
     }
 
     void Install(const ManifestPlan& plan) {
         shared_.plan_total = plan.fetch_bytes;
         shared_.plan_done = 0;
-        shared_.SetStatusText("需要下载 " + Megabytes(plan.fetch_bytes) + " MB");
+        shared_.SetStatusText("需要下载 " + MegabytesText(plan.fetch_bytes) + " MB");
         for (const FilePlan& file : plan.files) {
             if (cancel_)
                 return;
@@ -111,7 +105,7 @@ class ManifestRun {
             shared_.file_done = 0;
             const InstallContext context{manifest_, settings_.client_dir, mirrors_,
                                          services_, journal_, cache_, cancel_,
-                                         [&](std::int64_t bytes) { Fetched(file, bytes); }};
+                                         [&](std::int64_t bytes) { Fetched(bytes); }};
             if (const auto failure = InstallFile(context, file)) {
                 if (!cancel_)
                     outcome_.errors.push_back("更新失败：" + file.file->path + " (" + *failure +
@@ -122,12 +116,11 @@ class ManifestRun {
         }
     }
 
-    void Fetched(const FilePlan& file, std::int64_t bytes) {
+    // The UI turns these counts into the download line, with speed and time left.
+    void Fetched(std::int64_t bytes) {
         outcome_.fetched_bytes += bytes;
         shared_.file_done += bytes;
         shared_.plan_done += bytes;
-        shared_.SetStatusText("需要下载 " + Megabytes(shared_.plan_total) + " MB，已下载 " +
-                              Megabytes(shared_.plan_done) + " MB：" + file.file->path);
     }
 
     // Only now does the client's version move on. A copy that cannot be written only makes the
@@ -143,7 +136,7 @@ class ManifestRun {
         const std::string what = settings_.repair ? "修复完成：" : "更新完成：";
         const std::string done = settings_.repair ? " 个文件已修复" : " 个文件已更新";
         outcome_.notes.push_back(what + std::to_string(outcome_.files_installed) + done +
-                                 "，下载 " + Megabytes(outcome_.fetched_bytes) + " MB");
+                                 "，下载 " + MegabytesText(outcome_.fetched_bytes) + " MB");
     }
 
     const ManifestRunSettings& settings_;

@@ -37,13 +37,6 @@ std::string Duration(std::int64_t seconds) {
     return std::to_string(seconds) + "秒";
 }
 
-// A release plan's sizes, as the plan's first line gives them ("需要下载 2.50 MB").
-std::string Hundredths(std::int64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
-    return text;
-}
-
 std::string Speed(double bytes_per_second) {
     char text[32];
     if (bytes_per_second >= 1048576.0)
@@ -54,6 +47,12 @@ std::string Speed(double bytes_per_second) {
 }
 
 }  // namespace
+
+std::string MegabytesText(std::int64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
 
 TransferRate::TransferRate(SteadyClock clock) : clock_(std::move(clock)) {}
 
@@ -119,7 +118,7 @@ std::string DownloadLine(const std::string& what, std::int64_t done, std::int64_
                          const TransferRate& rate) {
     std::string line;
     if (what.empty()) {
-        line = "需要下载 " + Hundredths(total) + " MB，已下载 " + Hundredths(done) + " MB";
+        line = "需要下载 " + MegabytesText(total) + " MB，已下载 " + MegabytesText(done) + " MB";
     } else {
         line = "正在下载 " + what + " (" + Mb(done, total) + "/" + Mb(total, total) + " MB)";
     }

@@ -41,6 +41,9 @@ class TransferRate {
     TimePoint steady_since_{};
 };
 
+// Bytes as megabytes with two decimals, as a release plan's lines give them ("2.50").
+std::string MegabytesText(std::int64_t bytes);
+
 // A release plan's line, "需要下载 840.00 MB，已下载 120.00 MB，3.2 MB/s，剩余 3分45秒", without
 // what is not known yet (the speed, the time left); `what` names a package, when there is one:
 // "正在下载 mod_tarn.zip (120/840 MB)…".
