@@ -53,6 +53,9 @@ manifest_bytes() { stat -c %s "$bench/www/win/mod_tarn_manifest.json"; }
 version_copy() { echo "{\"version\":\"$1\"}" >"$bench/client/mod_tarn_version.txt"; }
 
 echo "bench: first install: $(update)"
+# The launcher's digest cache as it stands after release 1: restoring the player's release-1
+# client restores it too, as a player who installed release 1 has it.
+cp -p "$bench/cache" "$bench/cache.v1"
 
 echo "bench: a start with nothing changed and a warm cache, $runs runs"
 start=$(python3 tools/bench/interleave.py --runs "$runs" \
@@ -79,7 +82,7 @@ for file in $changed; do
   curl_args+=(-o "$bench/curl/$(basename "$relative")" "$url/mod_tarn_files/$relative")
 done
 publish 2
-restore_v1="cp -rp $bench/v1/. $bench/client/ && echo '{\"version\":\"1\"}' >$bench/client/mod_tarn_version.txt"
+restore_v1="cp -rp $bench/v1/. $bench/client/ && cp -p $bench/cache.v1 $bench/cache && echo '{\"version\":\"1\"}' >$bench/client/mod_tarn_version.txt"
 echo "bench: $(wc -w <<<"$changed") files changed ($changed_bytes bytes), $runs runs each, interleaved"
 changed_run=$(python3 tools/bench/interleave.py --runs "$runs" \
   --side "  ours (update)" "$ours update $url/ $bench/client $bench/cache" --before "$restore_v1" \

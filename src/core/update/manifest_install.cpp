@@ -19,7 +19,8 @@ class FileBuilder {
           file_(*plan.file),
           blocks_(plan.blocks),
           target_(ClientPath(context.folder, file_.path)),
-          part_(target_.string() + std::string(kPartSuffix)) {}
+          part_(target_.string() + std::string(kPartSuffix)),
+          whole_is_block_(file_.blocks.size() == 1 && file_.blocks.front() == file_.sha256) {}
 
     // Block by block in order, so the whole file's digest is taken from the bytes as they are
     // written, without reading the file again.
@@ -87,7 +88,7 @@ class FileBuilder {
         }
         if (!from_part)
             WriteBlock(block, data_);
-        whole_.Add(data_.data(), data_.size());
+        AddToWhole(data_);
         return true;
     }
 
@@ -117,6 +118,7 @@ class FileBuilder {
         const std::int64_t length =
             BlockOffset(manifest_, end - 1) - start + BlockLength(manifest_, file_, end - 1);
         std::vector<char> block;
+        block.reserve(static_cast<std::size_t>(manifest_.block_size));
         std::optional<std::string> failure;
         const RangeSink sink = [&](const char* data, std::size_t size) {
             while (size > 0 && !failure) {
@@ -149,7 +151,7 @@ class FileBuilder {
         if (Sha256Hex(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
             return "the block differs from the manifest";
         WriteBlock(index, block);
-        whole_.Add(block.data(), block.size());
+        AddToWhole(block);
         part_stream_.flush();
         if (!part_stream_)
             return "cannot write " + part_.string();
@@ -160,12 +162,20 @@ class FileBuilder {
         return std::nullopt;
     }
 
+    // Most files of a client are one block: that block's digest, checked already, is the whole
+    // file's, and hashing the same bytes twice would double the work for them.
+    void AddToWhole(const std::vector<char>& data) {
+        if (!whole_is_block_)
+            whole_.Add(data.data(), data.size());
+    }
+
     // Each block was checked as it was written; the whole digest, of every byte written in
     // order, is checked before the file replaces the player's.
     std::optional<std::string> Commit() {
         std::error_code error;
         const auto size = fs::file_size(part_, error);
-        if (error || static_cast<std::int64_t>(size) != file_.size || whole_.Hex() != file_.sha256) {
+        const bool whole = whole_is_block_ || whole_.Hex() == file_.sha256;
+        if (error || static_cast<std::int64_t>(size) != file_.size || !whole) {
             fs::remove(part_, error);
             context_.journal.PartStarted(file_.path);
             return "its sha256 differs from the manifest";
@@ -190,6 +200,7 @@ class FileBuilder {
     std::fstream part_stream_;
     std::ifstream old_;
     std::vector<char> data_;
+    const bool whole_is_block_;
     Sha256 whole_;
 };
 

@@ -39,7 +39,11 @@ class StagedZip : public update::StagedUnpack {
 }  // namespace
 
 CurlPackageServices::CurlPackageServices(std::string zip_codepage, HttpOptions options)
-    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)) {}
+    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)) {
+    // A manifest update asks for many files and ranges of the same few servers.
+    if (!options_.connections)
+        options_.connections = std::make_shared<ConnectionPool>();
+}
 
 HttpOptions CurlPackageServices::WithCancel(const std::atomic<bool>& cancel) const {
     HttpOptions options = options_;

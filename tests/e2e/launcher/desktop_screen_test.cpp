@@ -34,9 +34,12 @@ class DesktopScreen : public LauncherEndToEnd {
   protected:
     void SetUp() override {
         LauncherEndToEnd::SetUp();
-        // The server picks a free display and names it on the given descriptor.
-        xvfb_ = std::make_unique<Program>("Xvfb", QStringList{"-displayfd", "1", "-screen", "0",
-                                                              "1280x800x24", "-nolisten", "tcp"});
+        // The server picks a free display and names it on the given descriptor. It must not
+        // reset when its last client leaves: a wmctrl that asks before openbox has connected
+        // would otherwise make it drop openbox's new connection, and openbox ends.
+        xvfb_ = std::make_unique<Program>(
+            "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten",
+                                "tcp", "-noreset"});
         const QString number = xvfb_->WaitForLine("").trimmed();
         ASSERT_FALSE(number.isEmpty()) << xvfb_->StandardError().toStdString();
         display_ = ":" + number;

@@ -43,13 +43,20 @@ class SkinnedLauncher : public LauncherEndToEnd {
     }
 };
 
-// The control lines that follow the last "window:" line printed so far, one per line.
-std::string LastLayout(const QStringList& lines) {
-    const qsizetype at = lines.lastIndexOf(QRegularExpression("window: .*"));
+// The control lines that follow the "window:" line at `at`, one per line.
+std::string LayoutAt(const QStringList& lines, qsizetype at) {
     QStringList layout;
     for (qsizetype i = at + 1; at >= 0 && i < lines.size() && lines[i].startsWith("control: "); ++i)
         layout << lines[i];
     return layout.join('\n').toStdString();
+}
+
+std::string FirstLayout(const QStringList& lines) {
+    return LayoutAt(lines, lines.indexOf(QRegularExpression("window: .*")));
+}
+
+std::string LastLayout(const QStringList& lines) {
+    return LayoutAt(lines, lines.lastIndexOf(QRegularExpression("window: .*")));
 }
 
 TEST_F(SkinnedLauncher, ShowsTheSkinAndEnablesStartOnceTheGateAnswers) {
@@ -62,7 +69,10 @@ TEST_F(SkinnedLauncher, ShowsTheSkinAndEnablesStartOnceTheGateAnswers) {
     ASSERT_FALSE(window.isEmpty()) << run.StandardError().toStdString();
     // Offscreen screens are 800 x 800: the 500 x 300 window sits in the middle.
     EXPECT_EQ(window.toStdString(), "window: 150,250 500x300 screen 800x800");
-    EXPECT_EQ(LastLayout(run.Lines()),
+    // The layout's lines may reach the pipe after the window's: its last control ends it. By
+    // then the gate may have answered and a second layout followed; the first is the one here.
+    ASSERT_FALSE(run.WaitForLine("control: TuCloseButton").isEmpty());
+    EXPECT_EQ(FirstLayout(run.Lines()),
               (QStringList{"control: TuImage Back 0,0 500x300 enabled hidden",
                            "control: TuTreeView Tree 10,10 200x250 enabled visible",
                            "control: TuInfLable Status 10,270 480x20 enabled visible",

@@ -19,7 +19,8 @@ class XServer {
                 continue;
             const QString display = QString(":%1").arg(number);
             server_ = std::make_unique<Program>(
-                "Xvfb", QStringList{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+                "Xvfb", QStringList{display, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                    "-noreset"});  // an xprop leaving must not reset it
             if (QTest::qWaitFor(
                     [&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(number)); },
                     30000))

@@ -7,10 +7,10 @@
 
 namespace launcher::testing {
 
-// Tests that run their own X server and window manager take turns: with two starting at once on
-// a loaded machine, a window manager now and then never managed its display. The turn is the
-// machine's, not one build's: test runs of two trees at once met the same way. It is a lock on
-// /tmp, where every X server keeps its lock file and socket, so nothing is left behind.
+// Tests that run their own X server and window manager take turns, machine-wide (test runs of two
+// trees at once included): no two choose a display number at the same moment, and a loaded
+// machine runs one desktop at a time. It is a lock on /tmp, where every X server keeps its lock
+// file and socket, so nothing is left behind.
 class XDisplayTurn {
   public:
     XDisplayTurn() : fd_(open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
