@@ -157,6 +157,7 @@ void DigestCache::Load() {
 }
 
 void DigestCache::Save() {
+    const std::lock_guard lock(mutex_);
     if (file_.empty() || !changed_)
         return;
     changed_ = false;
@@ -178,15 +179,18 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
                                                 std::int64_t block_size, bool reread,
                                                 const std::atomic<bool>* cancel) {
     const std::optional<FileStamp> stamp = StampOf(full);
-    if (!stamp) {
-        changed_ = entries_.erase(relative) > 0 || changed_;
-        return std::nullopt;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!stamp) {
+            changed_ = entries_.erase(relative) > 0 || changed_;
+            return std::nullopt;
+        }
+        const auto found = entries_.find(relative);
+        if (!reread && found != entries_.end() && found->second.stamp == *stamp &&
+            found->second.block_size == block_size)
+            return found->second.digests;
+        ++files_read_;
     }
-    const auto found = entries_.find(relative);
-    if (!reread && found != entries_.end() && found->second.stamp == *stamp &&
-        found->second.block_size == block_size)
-        return found->second.digests;
-    ++files_read_;
     std::optional<FileDigests> digests =
         DigestFile(full, block_size, WholeDigest::kWithout, cancel);
     // A file that changed while it was read is digested again on the next run.
@@ -197,6 +201,7 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
 
 void DigestCache::Remember(const std::string& relative, const FileStamp& stamp,
                            std::int64_t block_size, FileDigests digests) {
+    const std::lock_guard lock(mutex_);
     entries_[relative] = Entry{stamp, block_size, std::move(digests)};
     changed_ = true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,7 @@ class DigestCache {
     void Load();
 
     std::filesystem::path file_;
+    std::mutex mutex_;  // files are built on two threads at once
     std::map<std::string, Entry> entries_;
     int files_read_ = 0;
     bool changed_ = false;

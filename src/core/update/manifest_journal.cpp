@@ -103,11 +103,13 @@ void ManifestJournal::Append(const std::string& line) {
 }
 
 std::set<std::int64_t> ManifestJournal::VerifiedBlocks(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
     const auto found = blocks_.find(path);
     return found == blocks_.end() ? std::set<std::int64_t>{} : found->second;
 }
 
 std::optional<FileStamp> ManifestJournal::Installed(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
     const auto found = installed_.find(path);
     if (found == installed_.end())
         return std::nullopt;
@@ -117,16 +119,19 @@ std::optional<FileStamp> ManifestJournal::Installed(const std::string& path) con
 // Each line goes out before the record changes: the first line written writes the record
 // kept so far, which must not yet hold it.
 void ManifestJournal::PartStarted(const std::string& path) {
+    const std::lock_guard lock(mutex_);
     Append("part " + path);
     blocks_.erase(path);
 }
 
 void ManifestJournal::BlockVerified(const std::string& path, std::int64_t index) {
+    const std::lock_guard lock(mutex_);
     Append("block " + std::to_string(index) + " " + path);
     blocks_[path].insert(index);
 }
 
 void ManifestJournal::FileInstalled(const std::string& path, const FileStamp& stamp) {
+    const std::lock_guard lock(mutex_);
     Append("done " + std::to_string(stamp.size) + " " + std::to_string(stamp.modified) + " " +
            path);
     blocks_.erase(path);
@@ -134,6 +139,7 @@ void ManifestJournal::FileInstalled(const std::string& path, const FileStamp& st
 }
 
 void ManifestJournal::Finish() {
+    const std::lock_guard lock(mutex_);
     out_.close();
     std::error_code ignored;
     fs::remove(file_, ignored);

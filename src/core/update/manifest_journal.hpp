@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,7 @@ class ManifestJournal {
     std::map<std::string, std::set<std::int64_t>> blocks_;
     std::map<std::string, FileStamp> installed_;
     std::ofstream out_;
+    mutable std::mutex mutex_;  // files are built on two threads at once
 };
 
 }  // namespace launcher::update

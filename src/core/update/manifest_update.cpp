@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,10 @@ namespace launcher::update {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Files built at once: while one waits for the network, another is checked and written. More
+// gained nothing measurable on two cores.
+constexpr std::size_t kFilesAtOnce = 2;
 
 // The version the client's copy names; empty when there is no readable copy.
 std::string LocalVersion(const fs::path& folder) {
@@ -58,6 +63,7 @@ class ManifestRun {
         if (!cancel_ && HasRoom(plan))
             Install(plan);
         cache_.Save();
+        outcome_.fetched_bytes = fetched_;
         outcome_.files_read = cache_.FilesRead();
         if (!cancel_ && outcome_.errors.empty())
             Complete();
@@ -94,32 +100,49 @@ class ManifestRun {
         return false;
     }
 
+    // The red lines keep the plan's order, whichever thread built the file.
     void Install(const ManifestPlan& plan) {
         shared_.plan_total = plan.fetch_bytes;
         shared_.plan_done = 0;
         shared_.SetStatusText("需要下载 " + MegabytesText(plan.fetch_bytes) + " MB");
-        for (const FilePlan& file : plan.files) {
-            if (cancel_)
-                return;
-            shared_.file_total = file.fetch_bytes;
-            shared_.file_done = 0;
-            const InstallContext context{manifest_, settings_.client_dir, mirrors_,
-                                         services_, journal_, cache_, cancel_,
-                                         [&](std::int64_t bytes) { Fetched(bytes); }};
-            if (const auto failure = InstallFile(context, file)) {
-                if (!cancel_)
-                    outcome_.errors.push_back("更新失败：" + file.file->path + " (" + *failure +
-                                              ")");
-            } else {
+        std::vector<std::optional<std::string>> failures(plan.files.size());
+        std::atomic<std::size_t> next{0};
+        const auto work = [&](bool leads) {
+            for (std::size_t i; !cancel_ && (i = next++) < plan.files.size();)
+                failures[i] = InstallOne(plan.files[i], leads);
+        };
+        std::vector<std::thread> others;
+        for (std::size_t n = 1; n < kFilesAtOnce && n < plan.files.size(); ++n)
+            others.emplace_back(work, false);
+        work(true);
+        for (std::thread& other : others)
+            other.join();
+        for (std::size_t i = 0; i < next && i < plan.files.size(); ++i) {
+            if (!failures[i])
                 ++outcome_.files_installed;
-            }
+            else if (!cancel_)
+                outcome_.errors.push_back("更新失败：" + plan.files[i].file->path + " (" +
+                                          *failures[i] + ")");
         }
     }
 
+    // The bar of the current file follows the files of the leading thread.
+    std::optional<std::string> InstallOne(const FilePlan& file, bool leads) {
+        if (leads) {
+            shared_.file_total = file.fetch_bytes;
+            shared_.file_done = 0;
+        }
+        const InstallContext context{manifest_, settings_.client_dir, mirrors_,
+                                     services_, journal_, cache_, cancel_,
+                                     [this, leads](std::int64_t bytes) { Fetched(bytes, leads); }};
+        return InstallFile(context, file);
+    }
+
     // The UI turns these counts into the download line, with speed and time left.
-    void Fetched(std::int64_t bytes) {
-        outcome_.fetched_bytes += bytes;
-        shared_.file_done += bytes;
+    void Fetched(std::int64_t bytes, bool leads) {
+        fetched_ += bytes;
+        if (leads)
+            shared_.file_done += bytes;
         shared_.plan_done += bytes;
     }
 
@@ -147,6 +170,7 @@ class ManifestRun {
     const Manifest& manifest_;
     DigestCache cache_;
     ManifestJournal journal_;
+    std::atomic<std::int64_t> fetched_{0};
     ManifestOutcome outcome_;
 };
 

@@ -95,6 +95,10 @@ CurlTransfer::CurlTransfer(const HttpOptions& options, const std::string& url) :
 
 CurlTransfer::~CurlTransfer() = default;
 
+void CurlTransfer::ReceiveInLargeBlocks() {
+    curl_easy_setopt(handle_.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
+}
+
 void CurlTransfer::SetBodySink(BodySink sink) {
     sink_ = std::move(sink);
 }

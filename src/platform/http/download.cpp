@@ -12,7 +12,6 @@ namespace launcher::platform {
 
 namespace {
 
-constexpr long kReceiveBlock = 512 * 1024;
 // Arriving bytes are written, and progress reported, once this much arrived or this long passed,
 // rather than for every piece libcurl hands over.
 constexpr std::size_t kWriteBlock = 256 * 1024;
@@ -162,9 +161,7 @@ HttpResult Http::Download(const std::string& url, const std::filesystem::path& t
                           const DownloadOptions& download) const {
     CurlTransfer transfer(options_, url);
     transfer.SetTimeout(std::chrono::milliseconds(0), options_.stall_timeout);
-    // Large receive blocks: a fraction of the reads, file writes and progress reports (each of
-    // which may wake a reader of the growing file) that libcurl's 16 KB default costs.
-    curl_easy_setopt(transfer.Handle(), CURLOPT_BUFFERSIZE, kReceiveBlock);
+    transfer.ReceiveInLargeBlocks();
     const std::int64_t offset = download.resume ? ExistingSize(target) : 0;
     const std::string range = std::to_string(offset) + "-";
     // A plain Range header rather than libcurl's resume option, which fails outright on a

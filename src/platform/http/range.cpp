@@ -31,6 +31,7 @@ HttpResult Http::GetRange(const std::string& url, std::int64_t first, std::int64
                           const std::function<bool(const char*, std::size_t)>& sink) const {
     CurlTransfer transfer(options_, url);
     transfer.SetTimeout(std::chrono::milliseconds(0), options_.stall_timeout);
+    transfer.ReceiveInLargeBlocks();
     const std::int64_t last = first + length - 1;
     const std::string range = std::to_string(first) + "-" + std::to_string(last);
     curl_easy_setopt(transfer.Handle(), CURLOPT_RANGE, range.c_str());

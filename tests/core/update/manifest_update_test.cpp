@@ -94,8 +94,9 @@ class MemoryServer : public PackageServices {
     }
     std::string Describe(const fs::path&) override { return {}; }
 
-    int requests = 0;
-    std::int64_t bytes_sent = 0;
+    // Two files are fetched at once.
+    std::atomic<int> requests{0};
+    std::atomic<std::int64_t> bytes_sent{0};
     std::map<std::int64_t, char> corrupt;  // byte offsets within any file, flipped when served
     std::int64_t cancel_after = -1;        // bytes, then the run is cancelled
     std::atomic<bool>* cancel = nullptr;
