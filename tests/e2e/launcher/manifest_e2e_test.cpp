@@ -3,6 +3,8 @@
 // without fetching again what it verified, and the player's own files are left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,8 +161,11 @@ TEST_F(ManifestUpdate, ASecondReleaseFetchesOnlyWhatChangedAndRepairsADamagedFil
     WriteBytes(client_ + "/data/b.txt", "x");  // damaged on the player's disk
     RunUntil(launcher, "status 0: 更新完成：3 个文件已更新，下载 0.06 MB");
     const std::vector<Fetch> all = FilesFetchedOnceLogged(*server, first_run + 3);
-    const std::vector<Fetch> second(all.begin() + static_cast<std::ptrdiff_t>(first_run), all.end());
+    std::vector<Fetch> second(all.begin() + static_cast<std::ptrdiff_t>(first_run), all.end());
     ASSERT_EQ(second.size(), 3u);
+    // Two files are fetched at once: their requests come in either order.
+    std::sort(second.begin(), second.end(),
+              [](const Fetch& a, const Fetch& b) { return a.file < b.file; });
     EXPECT_EQ(second[0].file, "data/a.txt");
     EXPECT_EQ(second[1].file, "data/b.txt");
     EXPECT_EQ(second[2].file, "data/big.pak");

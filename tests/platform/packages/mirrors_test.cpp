@@ -27,7 +27,7 @@ using testing::ReadAll;
 enum class Behaviour { kServes, kErrors, kLies };
 
 // Serves the files of a publication folder under /win/, with byte ranges: faithfully, with
-// status 500, or with one byte of one file flipped. Counts what it was asked after it lied.
+// status 500, or with one byte of one file flipped. Counts what it was asked of that file after it lied.
 class Mirror {
   public:
     Mirror(fs::path www, Behaviour behaviour, std::string lie_in = {}, std::size_t lie_at = 0)
@@ -52,7 +52,7 @@ class Mirror {
 
   private:
     void Answer(const std::string& path, httplib::Response& res) {
-        if (lied)
+        if (lied && path == lie_in_)
             ++requests_after_lie;
         std::string body = ReadAll(www_ / "win" / path);
         if (behaviour_ == Behaviour::kErrors || !fs::is_regular_file(www_ / "win" / path)) {
@@ -148,7 +148,9 @@ TEST_F(Mirrors, ManifestFilesComeWholeThroughDeadErroringAndLyingMirrors) {
     EXPECT_TRUE(ReadAll(client_ / "data/big.pak") == ReadAll(release_ / "data/big.pak"));
     EXPECT_TRUE(ReadAll(client_ / "data/zz_after.dat") == ReadAll(release_ / "data/zz_after.dat"));
     EXPECT_TRUE(liar.lied);
-    EXPECT_EQ(liar.requests_after_lie, 0);  // penalised: the rest went to the good mirror
+    // The rest of that file went to the good mirror. (Two files are fetched at once: the other
+    // thread may still ask the liar for its file before the lie is seen.)
+    EXPECT_EQ(liar.requests_after_lie, 0);
 
     // Without the good mirror every mirror fails the lied block: the line names it and why.
     fs::remove_all(client_);
