@@ -1,6 +1,5 @@
 #include "platform/http/curl_transfer.hpp"
 
-#include <array>
 #include <mutex>
 #include <string_view>
 
@@ -24,25 +23,10 @@ std::string_view TrimLine(std::string_view s) {
 
 }  // namespace
 
-// One lock for each kind of data libcurl shares.
-struct ConnectionPool::Locks {
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> of;
-
-    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<Locks*>(self)->of.at(data).lock();
-    }
-    static void Unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<Locks*>(self)->of.at(data).unlock();
-    }
-};
-
-ConnectionPool::ConnectionPool() : locks_(std::make_unique<Locks>()), share_(nullptr) {
+ConnectionPool::ConnectionPool() : share_(nullptr) {
     InitialiseCurlOnce();
     CURLSH* share = curl_share_init();
     if (share) {
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Locks::Lock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Locks::Unlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, locks_.get());
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }

@@ -21,8 +21,8 @@ inline constexpr std::string_view kLauncherUserAgent =
     "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0";
 
 // Connections kept open between transfers: requests sharing a pool reuse an open connection to
-// the same server instead of opening one each, which thousands of small requests need. Transfers
-// of several threads may share it: libcurl takes the pool's locks around what they share.
+// the same server instead of opening one each, which thousands of small requests need. Made and
+// used by one thread at a time.
 class ConnectionPool {
   public:
     ConnectionPool();
@@ -34,8 +34,6 @@ class ConnectionPool {
     void* ShareHandle() const { return share_; }
 
   private:
-    struct Locks;
-    std::unique_ptr<Locks> locks_;
     void* share_;
 };
 

@@ -39,15 +39,18 @@ class StagedZip : public update::StagedUnpack {
 }  // namespace
 
 CurlPackageServices::CurlPackageServices(std::string zip_codepage, HttpOptions options)
-    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)) {
-    // A manifest update asks for many files and ranges of the same few servers.
-    if (!options_.connections)
-        options_.connections = std::make_shared<ConnectionPool>();
-}
+    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)) {}
 
 HttpOptions CurlPackageServices::WithCancel(const std::atomic<bool>& cancel) const {
     HttpOptions options = options_;
     options.cancel = &cancel;
+    // A manifest update asks for many files and ranges of the same few servers, from two
+    // threads at once; libcurl cannot share connections between threads that transfer at the
+    // same time, so each thread keeps its own, reused by its next requests.
+    if (!options.connections) {
+        thread_local const auto connections = std::make_shared<ConnectionPool>();
+        options.connections = connections;
+    }
     return options;
 }
 
