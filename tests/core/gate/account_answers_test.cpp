@@ -84,7 +84,12 @@ std::optional<AccountAnswer> FromPayload(std::string_view payload, const TMessag
 
 TEST(AccountAnswers, PayloadHeaderIsDecodedAndShortOrMarkedPayloadsAreDropped) {
     const TMessageCoder coder(testing::TestAlphabet(), "account-key");
-    const std::string header = coder.EncodeMessage(Answer(506, 0));
+    // The coding is randomised, and the test alphabet holds '+', which marks a payload that is
+    // no message: one header in 64 would start with it.
+    std::string header;
+    do {
+        header = coder.EncodeMessage(Answer(506, 0));
+    } while (header.front() == '+');
     ASSERT_EQ(header.size(), kGateHeaderLength);
 
     const auto exact = FromPayload(header, coder);
