@@ -19,6 +19,11 @@ constexpr std::string_view kOlderClient = "客户端";
 struct KeySet {
     std::string_view section, account, server, resolution, full_screen, wait_vblank;
 };
+constexpr std::string_view kLauncher = "Launcher";
+constexpr std::string_view kDownloadLimit = "DownloadLimit";
+// A million KB/s is far beyond any line; larger or negative values are no limit.
+constexpr std::int32_t kMaxDownloadLimitKb = 1'000'000;
+
 constexpr KeySet kClientKeys{kClient, "Account", "SID", "Resolution", "FullScreen", "WaitVBlank"};
 constexpr KeySet kOlderKeys{kOlderClient, "默认账号", "默认服务器", "分辨率", "窗口化", "垂直同步"};
 
@@ -47,6 +52,8 @@ std::string GetSettingsFileName(std::string_view temp_folder, std::string_view t
 void ReadSettings(const IniDocument& document, SettingsValues& values) {
     const bool client_section = !document.ReadString(kClient, "Resolution", "").empty();
     ReadKeySet(document, client_section ? kClientKeys : kOlderKeys, values);
+    const std::int32_t limit = document.ReadInteger(kLauncher, kDownloadLimit, 0);
+    values.download_limit_kb = limit > 0 && limit <= kMaxDownloadLimitKb ? limit : 0;
 }
 
 void WriteSettings(IniDocument& document, const SettingsValues& values) {
@@ -55,6 +62,8 @@ void WriteSettings(IniDocument& document, const SettingsValues& values) {
     document.WriteInteger(kClient, kClientKeys.resolution, values.resolution_index);
     document.WriteBool(kClient, kClientKeys.full_screen, values.full_screen);
     document.WriteBool(kClient, kClientKeys.wait_vblank, values.wait_vblank);
+    if (values.download_limit_kb != 0 || !document.ReadString(kLauncher, kDownloadLimit, "").empty())
+        document.WriteInteger(kLauncher, kDownloadLimit, values.download_limit_kb);
 }
 
 bool LoadSettings(SettingsValues& values, std::string_view temp_folder, std::string_view title,

@@ -24,6 +24,9 @@ struct SettingsValues {
     std::uint8_t new_interface = 0;
     std::int32_t screen_width = 1024;
     std::int32_t screen_height = 768;
+    // The player's bandwidth limit for updates in KB/s, 0 for none; stored as "DownloadLimit"
+    // in a section of the launcher's own, which the game does not read.
+    std::int32_t download_limit_kb = 0;
     std::string settings_file_path;
 };
 
@@ -33,9 +36,11 @@ struct SettingsValues {
 // always lands in the temporary folder itself.
 std::string GetSettingsFileName(std::string_view temp_folder, std::string_view title);
 
-// Section "Client" when its "Resolution" is non-empty text, else the older section "客户端".
+// Section "Client" when its "Resolution" is non-empty text, else the older section "客户端";
+// the download limit from section "Launcher".
 void ReadSettings(const IniDocument& document, SettingsValues& values);
-// Section "Client" only; every other line of the document stays as it was.
+// Section "Client", and the download limit when one is set or was stored; every other line of
+// the document stays as it was.
 void WriteSettings(IniDocument& document, const SettingsValues& values);
 
 // How the settings file's bytes reach the disk. The platform decides which file may be trusted:

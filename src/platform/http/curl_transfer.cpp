@@ -138,6 +138,8 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
 
 std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<CurlTransfer*>(self);
+    if (transfer.options_.pace)
+        transfer.options_.pace(size * count);
     if (transfer.Cancelled())
         return 0;
     if (transfer.sink_ && !transfer.sink_(data, size * count))

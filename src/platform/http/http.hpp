@@ -53,6 +53,9 @@ struct HttpOptions {
     const std::atomic<bool>* cancel = nullptr;
     // Null: each transfer opens its own connection and closes it.
     std::shared_ptr<ConnectionPool> connections;
+    // Called on the transferring thread with each piece of a body before it is handed on; it
+    // may wait (a bandwidth limit shared by transfers). Empty: no pacing.
+    std::function<void(std::size_t bytes)> pace;
 };
 
 struct HttpResult {

@@ -38,12 +38,18 @@ class StagedZip : public update::StagedUnpack {
 
 }  // namespace
 
-CurlPackageServices::CurlPackageServices(std::string zip_codepage, HttpOptions options)
-    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)) {}
+CurlPackageServices::CurlPackageServices(std::string zip_codepage, HttpOptions options,
+                                         std::shared_ptr<update::RateLimit> limit)
+    : zip_codepage_(std::move(zip_codepage)), options_(std::move(options)), limit_(std::move(limit)) {}
 
 HttpOptions CurlPackageServices::WithCancel(const std::atomic<bool>& cancel) const {
     HttpOptions options = options_;
     options.cancel = &cancel;
+    if (limit_) {
+        options.pace = [limit = limit_, &cancel](std::size_t bytes) {
+            limit->Take(static_cast<std::int64_t>(bytes), cancel);
+        };
+    }
     // A manifest update asks for many files and ranges of the same few servers, from two
     // threads at once; libcurl cannot share connections between threads that transfer at the
     // same time, so each thread keeps its own, reused by its next requests.

@@ -1,9 +1,11 @@
 #pragma once
 // The package pipeline's services over libcurl, libarchive and the version-resource reader.
 
+#include <memory>
 #include <string>
 
 #include "core/update/package_services.hpp"
+#include "core/update/rate_limit.hpp"
 #include "platform/http/http.hpp"
 
 namespace launcher::platform {
@@ -18,7 +20,9 @@ update::UnpackOutcome UnpackForUpdate(const std::filesystem::path& archive,
 class CurlPackageServices : public update::PackageServices {
   public:
     // `zip_codepage`: the profile's ANSI code page, for ZIP names without the UTF-8 flag.
-    explicit CurlPackageServices(std::string zip_codepage, HttpOptions options = {});
+    // `limit`, when given, paces every body received: the player's bandwidth limit.
+    explicit CurlPackageServices(std::string zip_codepage, HttpOptions options = {},
+                                 std::shared_ptr<update::RateLimit> limit = nullptr);
 
     update::TransferOutcome Transfer(const std::string& url, const std::filesystem::path& file,
                                      const update::TransferProgressFn& progress,
@@ -46,6 +50,7 @@ class CurlPackageServices : public update::PackageServices {
 
     std::string zip_codepage_;
     HttpOptions options_;
+    std::shared_ptr<update::RateLimit> limit_;
 };
 
 }  // namespace launcher::platform

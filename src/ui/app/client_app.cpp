@@ -53,6 +53,8 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
                                     config::ConfigKeys::FromProfile(*environment_.profile));
     LoadReleaseTrust(environment_.executable.string(),
                      config::ConfigKeys::FromProfile(*environment_.profile));
+    down_manager_ = std::make_unique<TDownManager>();  // before the settings: it takes the limit
+    connect(down_manager_.get(), &TDownManager::RunClosed, this, &TuClientApp::PackageRunClosed);
     LoadSettings();
     settings_.CurServerID = 0;  // the start-up task reads the file again before the tree fills
     at_check_ver_ = true;
@@ -66,8 +68,6 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     catalogue_retry_timer_.setTimerType(Qt::PreciseTimer);
     connect(&catalogue_retry_timer_, &QTimer::timeout, this, &TuClientApp::CatalogueRetryTick);
     server_info_ = std::make_unique<catalogue::TServerInfo>();
-    down_manager_ = std::make_unique<TDownManager>();
-    connect(down_manager_.get(), &TDownManager::RunClosed, this, &TuClientApp::PackageRunClosed);
     gate_ = std::make_unique<TGateLink>(*this, *environment_.profile);
     connect(this, &TuClientApp::ServerListReceived, this, &TuClientApp::ApplyServerList,
             Qt::QueuedConnection);
@@ -301,6 +301,7 @@ void TuClientApp::TokenAnswered() {
 void TuClientApp::LoadSettings() {
     settings::LoadSettings(settings_, environment_.temp_folder.string(), exe_info_.Title,
                            environment_.profile->AnsiCodepage(), settings_access_);
+    down_manager_->SetDownloadLimit(settings_.download_limit_kb);
 }
 
 void TuClientApp::SaveSettings() {
@@ -386,6 +387,7 @@ void TuClientApp::ShowGameSetting() {
     dialog->LoadConfig(settings_);
     if (dialog->exec() == QDialog::Accepted) {
         dialog->TakeChoices(settings_);
+        down_manager_->SetDownloadLimit(settings_.download_limit_kb);  // a running update too
         SaveSettings();
         ShowResolutionChoice();
     }

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "core/settings/resolution_list.hpp"
 
@@ -37,6 +38,14 @@ TFrmSetting::TFrmSetting(QWidget* parent)
     for (std::string_view size : settings::kResolutionList)
         cbbScreenSize_->addItem(QString::fromUtf8(size.data(), static_cast<qsizetype>(size.size())));
 
+    auto* limit_label = new QLabel("下载限速", this);
+    spnDownloadLimit_ = new QSpinBox(this);
+    spnDownloadLimit_->setObjectName("spnDownloadLimit");
+    spnDownloadLimit_->setRange(0, 1'000'000);
+    spnDownloadLimit_->setSingleStep(100);
+    spnDownloadLimit_->setSuffix(" KB/s");
+    spnDownloadLimit_->setSpecialValueText("不限");
+
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("确定", QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton("取消", QDialogButtonBox::RejectRole);
@@ -50,7 +59,9 @@ TFrmSetting::TFrmSetting(QWidget* parent)
     layout->addWidget(chk3D_, 1, 1);
     layout->addWidget(label, 2, 0);
     layout->addWidget(cbbScreenSize_, 2, 1);
-    layout->addWidget(buttons, 3, 0, 1, 2);
+    layout->addWidget(limit_label, 3, 0);
+    layout->addWidget(spnDownloadLimit_, 3, 1);
+    layout->addWidget(buttons, 4, 0, 1, 2);
     setMinimumWidth(kMinimumWidth);
     adjustSize();
     setFixedSize(size());
@@ -63,6 +74,7 @@ void TFrmSetting::LoadConfig(const settings::SettingsValues& values) {
     chkVBlank_->setChecked(choices.vblank_checked);
     chk3D_->setChecked(choices.do_3d_checked);
     cbbScreenSize_->setCurrentIndex(choices.size_index);
+    spnDownloadLimit_->setValue(values.download_limit_kb);
 }
 
 void TFrmSetting::TakeChoices(settings::SettingsValues& values) const {
@@ -73,6 +85,7 @@ void TFrmSetting::TakeChoices(settings::SettingsValues& values) const {
     choices.do_3d_checked = chk3D_->isChecked();
     choices.size_index = cbbScreenSize_->currentIndex();
     settings::ApplySettingChoices(choices, values);
+    values.download_limit_kb = spnDownloadLimit_->value();
 }
 
 }  // namespace launcher::ui

@@ -1,6 +1,6 @@
 #pragma once
 // The game settings dialog: interface, window mode, vertical sync, 3D and the game's screen
-// size, chosen from the launcher's resolution list. Created once and shown again; its rules
+// size, chosen from the launcher's resolution list, and the launcher's download limit. Created once and shown again; its rules
 // live in core/settings/game_setting_rules.
 
 #include <QDialog>
@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
 namespace launcher::ui {
 
@@ -28,6 +29,7 @@ private:
     QCheckBox* chkVBlank_;
     QCheckBox* chk3D_;
     QComboBox* cbbScreenSize_;
+    QSpinBox* spnDownloadLimit_;
 };
 
 }  // namespace launcher::ui

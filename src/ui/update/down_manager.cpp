@@ -102,12 +102,16 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
     // than the half minute a single server is given.
     if (!settings.mirrors.empty())
         options.stall_timeout = kMirrorStall;
-    services_ =
-        std::make_unique<platform::CurlPackageServices>(settings.naming.codepage, options);
+    services_ = std::make_unique<platform::CurlPackageServices>(settings.naming.codepage,
+                                                                options, limit_);
     worker_ =
         std::make_unique<update::TDownLoads>(shared_, *services_, std::move(settings), repair);
     worker_->Start();
     timer_.start();
+}
+
+void TDownManager::SetDownloadLimit(std::int32_t kilobytes_per_second) {
+    limit_->Set(static_cast<std::int64_t>(kilobytes_per_second) * 1024);
 }
 
 QString TDownManager::WithNotice(const QString& text) const {

@@ -10,6 +10,7 @@
 
 #include "core/update/down_loads.hpp"
 #include "core/update/pipeline_shared.hpp"
+#include "core/update/rate_limit.hpp"
 #include "core/update/transfer_rate.hpp"
 #include "ui/update/progress_trace.hpp"
 
@@ -57,6 +58,9 @@ class TDownManager : public QObject {
     QString WithNotice(const QString& text) const;
     // A run is open from OpenDown until RunClosed.
     bool Running() const { return worker_ != nullptr; }
+    // The player's bandwidth limit in KB/s, 0 for none: every transfer of this and later runs
+    // together, a running one within a tenth of a second.
+    void SetDownloadLimit(std::int32_t kilobytes_per_second);
 
   signals:
     // The run has ended and its worker is gone.
@@ -73,6 +77,7 @@ class TDownManager : public QObject {
     void SetLabel(const QString& text, const QColor& colour);
 
     update::PipelineShared shared_;
+    std::shared_ptr<update::RateLimit> limit_ = std::make_shared<update::RateLimit>();
     std::unique_ptr<platform::CurlPackageServices> services_;
     std::unique_ptr<update::TDownLoads> worker_;
     QTimer timer_;

@@ -151,6 +151,27 @@ TEST_F(SettingsFile, ChangedResolutionAndChineseAccountRoundTrip) {
         << "no temporary file is left behind";
 }
 
+// The limit lives in a section of the launcher's own: a file without one gets none until the
+// player sets a limit, and nonsense reads as no limit.
+TEST_F(SettingsFile, DownloadLimitRoundTripsInItsOwnSection) {
+    SettingsValues values = Load();
+    ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
+    EXPECT_EQ(Content().find("Launcher"), std::string::npos);
+
+    values.download_limit_kb = 512;
+    ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
+    EXPECT_NE(Content().find("[Launcher]\r\nDownloadLimit=512\r\n"), std::string::npos);
+    EXPECT_EQ(Load().download_limit_kb, 512);
+    values.download_limit_kb = 0;  // lifted: stored as such
+    ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
+    EXPECT_NE(Content().find("DownloadLimit=0"), std::string::npos);
+
+    for (const char* stored : {"-5", "2000000", "fast"}) {
+        Put(std::string("[Launcher]\r\nDownloadLimit=") + stored + "\r\n");
+        EXPECT_EQ(Load().download_limit_kb, 0) << stored;
+    }
+}
+
 TEST_F(SettingsFile, SaveWithoutPathOrIntoAMissingFolderFails) {
     SettingsValues values;
     EXPECT_FALSE(SaveSettings(values, kCodepage, files_));

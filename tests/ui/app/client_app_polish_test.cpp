@@ -69,7 +69,8 @@ TEST_F(ClientAppTest, SettingDialogShowsCentredAndWideEnoughForItsCaption) {
     controller->ShowGameSetting();
     EXPECT_EQ(dialog.windowTitle(), "游戏设置");
     EXPECT_GE(shown.width(), dialog.fontMetrics().horizontalAdvance("游戏设置") + 200);
-    EXPECT_LE((shown.center() - form_.geometry().center()).manhattanLength(), 2)
+    // Within the window frame's offset and a pixel of rounding for each side of odd length.
+    EXPECT_LE((shown.center() - form_.geometry().center()).manhattanLength(), 4)
         << "dialog at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
         << shown.height();
 }

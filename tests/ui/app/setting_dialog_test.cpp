@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include "core/settings/resolution_list.hpp"
@@ -20,7 +21,10 @@ TEST(SettingDialog, LoadsAndTakesBackTheChoices) {
     values.full_screen = true;
     values.do_3d = false;
     values.resolution_index = 4;
+    values.download_limit_kb = 300;
     dialog.LoadConfig(values);
+    auto* limit = dialog.findChild<QSpinBox*>("spnDownloadLimit");
+    EXPECT_EQ(limit->text(), "300 KB/s");
     EXPECT_EQ(sizes->currentText(), "1366x768");
     const auto boxes = dialog.findChildren<QCheckBox*>();
     const auto box = [&](const QString& text) {
@@ -35,7 +39,10 @@ TEST(SettingDialog, LoadsAndTakesBackTheChoices) {
 
     box("窗口模式")->setChecked(true);
     sizes->setCurrentText("800x600");
+    limit->setValue(0);
+    EXPECT_EQ(limit->text(), "不限");
     dialog.TakeChoices(values);
+    EXPECT_EQ(values.download_limit_kb, 0);
     EXPECT_FALSE(values.full_screen);
     EXPECT_EQ(values.resolution_index, 9);
     EXPECT_EQ(values.g_sResolution, "800x600");
