@@ -12,6 +12,7 @@
 #include "core/update/file_digest.hpp"
 #include "core/update/manifest.hpp"
 #include "core/update/manifest_make.hpp"
+#include "core/update/rate_limit.hpp"
 #include "platform/packages/package_services.hpp"
 #include "support/make_archive.hpp"
 #include "support/read_file.hpp"
@@ -187,6 +188,37 @@ TEST_F(Mirrors, APackageComesFromTheNextMirrorWhenOneFailsOrLies) {
     EXPECT_TRUE(liar.lied);
     EXPECT_TRUE(ReadAll(client_ / "a.txt") == testing::Noise(60000));
     EXPECT_EQ(ReadAll(client_ / "mod_tarn_version.txt"), ReadAll(Win() / "mod_tarn_version.txt"));
+}
+
+// The player's limit paces what the real services receive, ranges and downloads alike: under a
+// clock that only its waits move, 2 MB at 1 MB/s take about two seconds of waiting.
+TEST_F(Mirrors, TheDownloadLimitPacesWhatTheServicesReceive) {
+    Write(Win() / "big.bin", testing::Noise(2 << 20));
+    Mirror good(www_, Behaviour::kServes);
+    std::chrono::steady_clock::time_point now{};
+    auto limit = std::make_shared<RateLimit>([&now] { return now; },
+                                             [&now](std::chrono::nanoseconds pause) { now += pause; });
+    limit->Set(1 << 20);
+    platform::CurlPackageServices services("CP936", {}, limit);
+    const std::atomic<bool> cancel{false};
+    std::int64_t received = 0;
+    const TransferOutcome range = services.FetchRange(
+        good.Url() + "big.bin", 0, 2 << 20,
+        [&](const char*, std::size_t size) {
+            received += static_cast<std::int64_t>(size);
+            return true;
+        },
+        cancel);
+    ASSERT_EQ(range.end, TransferEnd::kComplete) << range.error;
+    EXPECT_EQ(received, 2 << 20);
+    const std::chrono::duration<double> waited = now - std::chrono::steady_clock::time_point{};
+    EXPECT_NEAR(waited.count(), 2.0, 0.3);  // less the short burst the bucket may hold
+
+    const TransferOutcome download =
+        services.Transfer(good.Url() + "big.bin", scratch_ / "big.bin", {}, cancel, 0);
+    ASSERT_EQ(download.end, TransferEnd::kComplete) << download.error;
+    const std::chrono::duration<double> both = now - std::chrono::steady_clock::time_point{};
+    EXPECT_NEAR(both.count(), 4.0, 0.6);
 }
 
 }  // namespace
