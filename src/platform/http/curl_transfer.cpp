@@ -80,7 +80,7 @@ CurlTransfer::CurlTransfer(const HttpOptions& options, const std::string& url) :
 CurlTransfer::~CurlTransfer() = default;
 
 void CurlTransfer::ReceiveInLargeBlocks() {
-    curl_easy_setopt(handle_.get(), CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(handle_.get(), CURLOPT_BUFFERSIZE, options_.receive_block);
 }
 
 void CurlTransfer::SetBodySink(BodySink sink) {

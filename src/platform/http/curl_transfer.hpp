@@ -23,8 +23,9 @@ class CurlTransfer {
     ~CurlTransfer();
 
     CURL* Handle() const { return handle_.get(); }
-    // Large receive blocks for bodies of many megabytes: a fraction of the reads and sink calls
-    // (each of which may write a file or wake its reader) that libcurl's 16 KB default costs.
+    // Receive blocks of the options' size for bodies of many megabytes: by default a fraction of
+    // the reads and sink calls (each of which may write a file or wake its reader) that
+    // libcurl's 16 KB default costs.
     void ReceiveInLargeBlocks();
     void SetBodySink(BodySink sink);
     void SetTimeout(std::chrono::milliseconds whole, std::chrono::seconds stall);

@@ -56,6 +56,9 @@ struct HttpOptions {
     // Called on the transferring thread with each piece of a body before it is handed on; it
     // may wait (a bandwidth limit shared by transfers). Empty: no pacing.
     std::function<void(std::size_t bytes)> pace;
+    // Largest piece a download or range is received in. Large pieces cost fewer reads; under a
+    // low bandwidth limit smaller ones keep each wait short, so the server sees steady reading.
+    long receive_block = 512 * 1024;
 };
 
 struct HttpResult {

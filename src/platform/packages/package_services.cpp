@@ -1,5 +1,6 @@
 #include "platform/packages/package_services.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/archive/archive.hpp"
@@ -49,6 +50,10 @@ HttpOptions CurlPackageServices::WithCancel(const std::atomic<bool>& cancel) con
         options.pace = [limit = limit_, &cancel](std::size_t bytes) {
             limit->Take(static_cast<std::int64_t>(bytes), cancel);
         };
+        // A quarter second's worth of the limit at most, so no single piece waits long.
+        if (const std::int64_t rate = limit_->Get(); rate > 0)
+            options.receive_block = static_cast<long>(std::clamp<std::int64_t>(
+                rate / 4, 16 * 1024, options.receive_block));
     }
     // A manifest update asks for many files and ranges of the same few servers, from two
     // threads at once; libcurl cannot share connections between threads that transfer at the

@@ -2,6 +2,7 @@
 // whole file taken for a range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -59,6 +60,27 @@ TEST(HttpRange, GivesExactlyTheRangeOrFails) {
             EXPECT_TRUE(received.empty()) << c.what;
         }
     }
+}
+
+// Every piece of the body passes the pace hook, in pieces no larger than the options ask for.
+TEST(HttpRange, BodiesArePacedInPiecesOfTheAskedSize) {
+    const testing::ScratchFolder folder("http_range_paced");
+    fs::create_directories(folder / "root");
+    std::ofstream(folder / "root/file.bin", std::ios::binary) << std::string(300'000, 'x');
+    const testing::NginxServer server(folder / "root", folder / "nginx");
+    ASSERT_TRUE(server.Running());
+    HttpOptions options;
+    options.receive_block = 16 * 1024;
+    std::size_t paced = 0, largest = 0;
+    options.pace = [&](std::size_t bytes) {
+        paced += bytes;
+        largest = std::max(largest, bytes);
+    };
+    const HttpResult result = Http(options).GetRange(server.Url("/file.bin"), 0, 300'000,
+                                                     [](const char*, std::size_t) { return true; });
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(paced, 300'000u);
+    EXPECT_LE(largest, 16u * 1024);
 }
 
 }  // namespace
