@@ -13,6 +13,7 @@
 #include "core/trust/release_policy.hpp"
 #include "core/update/file_digest.hpp"
 #include "core/update/manifest.hpp"
+#include "core/update/mirrors.hpp"
 #include "core/update/upgrade_plan.hpp"
 #include "platform/http/http.hpp"
 #include "published_signatures.hpp"
@@ -110,10 +111,25 @@ class CatalogueFetch {
         }
     }
 
-    void Packages(const Json& mod, const std::string& res_ver) {
+    // winURL and each mirror serve the same files: a launcher may take any of them from any.
+    static std::vector<std::string> Bases(const Json& mod,
+                                          const std::vector<catalogue::MirrorEntry>& mirrors) {
         const std::string win_url = ReadText(mod, "winURL");
-        if (win_url.empty())
-            return;
+        std::vector<std::string> bases;
+        if (!win_url.empty()) {
+            for (const catalogue::MirrorEntry& mirror : update::RunMirrors(win_url, mirrors))
+                bases.push_back(mirror.url);
+        }
+        return bases;
+    }
+
+    void Packages(const Json& mod, const std::string& res_ver,
+                  const std::vector<catalogue::MirrorEntry>& mirrors) {
+        for (const std::string& base : Bases(mod, mirrors))
+            Packages(base, res_ver);
+    }
+
+    void Packages(const std::string& win_url, const std::string& res_ver) {
         const std::string version_url = win_url + std::string(update::kVersionDocument);
         std::vector<update::PackageJobSpec> published;
         if (const auto body = Document(version_url, false)) {
@@ -138,10 +154,13 @@ class CatalogueFetch {
 
     // A launcher uses a manifest in place of the packages when one is published; without it
     // (or when it cannot be fetched) the packages serve.
-    void ReleaseManifest(const Json& mod, BlockCheck blocks) {
-        const std::string win_url = ReadText(mod, "winURL");
-        if (win_url.empty())
-            return;
+    void ReleaseManifest(const Json& mod, BlockCheck blocks,
+                         const std::vector<catalogue::MirrorEntry>& mirrors) {
+        for (const std::string& base : Bases(mod, mirrors))
+            ReleaseManifest(base, blocks);
+    }
+
+    void ReleaseManifest(const std::string& win_url, BlockCheck blocks) {
         const std::string url = win_url + std::string(update::kManifestDocument);
         HttpResult result = http_.Get(url);
         if (result.status == 404) {
@@ -229,8 +248,8 @@ void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
     info.LoadModInfoFromJSONString(chosen->document.dump());
     const Json& mod = chosen->document["modData"][0];
     fetch.ServerList(ReadText(mod, "srvlist"));
-    fetch.Packages(mod, ReadText(chosen->document, "resVer"));
-    fetch.ReleaseManifest(mod, blocks);
+    fetch.Packages(mod, ReadText(chosen->document, "resVer"), info.Modinfo().WinMirrors());
+    fetch.ReleaseManifest(mod, blocks, info.Modinfo().WinMirrors());
     fetch.Records(chosen->url, info);
     fetch.UpdateItems(info);
     fetch.Launcher(info);

@@ -148,7 +148,8 @@ const bool registered = [] {
           {"--url URL",
            "the catalogue's main address, as the launcher's configuration names it; "
            "fetches every document, package and file the catalogue names; when winURL holds "
-           "mod_tarn_manifest.json, each file it names (its size) and a sample of its blocks"},
+           "mod_tarn_manifest.json, each file it names (its size) and a sample of its blocks; "
+           "each mirror listed in winMirrors the same way"},
           {"--backup URL", "the first backup address"},
           {"--backup2 URL", "the second backup address"},
           {"--pub NAME.pub|RW...[,NEXT.pub]",

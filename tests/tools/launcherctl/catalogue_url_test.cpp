@@ -381,6 +381,34 @@ TEST_F(CatalogueManifest, EachFileALauncherWouldRefuseIsAnError) {
     }
 }
 
+// Each mirror the mod information lists is checked as winURL is: a file one of them serves
+// wrong is an error that names that mirror's address.
+TEST_F(CatalogueManifest, EveryMirrorIsCheckedAsWinUrlIs) {
+    const fs::path www = folder_ / "www";
+    fs::copy(www / "win", www / "mirror", fs::copy_options::recursive);
+    std::string mod = launcherctl_test::ReadFile(www / "mod.json");
+    const std::string at = R"("modData":[{)";
+    mod.insert(mod.find(at) + at.size(),
+               R"("winMirrors":[{"url":")" + base_ + R"(mirror/","priority":1}],)");
+    WriteFile(www / "mod.json", mod);
+    const auto good = Check("--url " + base_ + "mod.json");
+    EXPECT_EQ(good.status, 0) << good.err;
+    for (const char* base : {"win/", "mirror/"}) {
+        EXPECT_TRUE(Has(good.out, "checked the 4 files of " + base_ + base +
+                                      "mod_tarn_manifest.json: 4 present with their size"))
+            << base << "\n" << good.out;
+    }
+
+    WriteFile(www / "mirror" / "mod_tarn_files" / "data" / "map.wzl", Bytes(20001));
+    fs::remove(www / "mirror" / "mod_tarn.zip");
+    const auto bad = Check("--url " + base_ + "mod.json");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(Has(bad.err, base_ + "mirror/mod_tarn_files/data/map.wzl: error: has 20001 bytes"))
+        << bad.err;
+    EXPECT_TRUE(Has(bad.err, base_ + "mirror/mod_tarn.zip?v=1: error:")) << bad.err;
+    EXPECT_FALSE(Has(bad.err, base_ + "win/mod_tarn_files/")) << bad.err;  // winURL is sound
+}
+
 TEST_F(CatalogueManifest, WithAKeyTheManifestNeedsItsSignature) {
     const fs::path www = folder_ / "www";
     const std::string key = (folder_ / "release").string();
