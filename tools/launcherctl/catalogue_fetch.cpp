@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "catalogue_rules.hpp"
 #include "core/catalogue/json_fields.hpp"
@@ -111,24 +112,6 @@ class CatalogueFetch {
         }
     }
 
-    // winURL and each mirror serve the same files: a launcher may take any of them from any.
-    static std::vector<std::string> Bases(const Json& mod,
-                                          const std::vector<catalogue::MirrorEntry>& mirrors) {
-        const std::string win_url = ReadText(mod, "winURL");
-        std::vector<std::string> bases;
-        if (!win_url.empty()) {
-            for (const catalogue::MirrorEntry& mirror : update::RunMirrors(win_url, mirrors))
-                bases.push_back(mirror.url);
-        }
-        return bases;
-    }
-
-    void Packages(const Json& mod, const std::string& res_ver,
-                  const std::vector<catalogue::MirrorEntry>& mirrors) {
-        for (const std::string& base : Bases(mod, mirrors))
-            Packages(base, res_ver);
-    }
-
     void Packages(const std::string& win_url, const std::string& res_ver) {
         const std::string version_url = win_url + std::string(update::kVersionDocument);
         std::vector<update::PackageJobSpec> published;
@@ -154,12 +137,6 @@ class CatalogueFetch {
 
     // A launcher uses a manifest in place of the packages when one is published; without it
     // (or when it cannot be fetched) the packages serve.
-    void ReleaseManifest(const Json& mod, BlockCheck blocks,
-                         const std::vector<catalogue::MirrorEntry>& mirrors) {
-        for (const std::string& base : Bases(mod, mirrors))
-            ReleaseManifest(base, blocks);
-    }
-
     void ReleaseManifest(const std::string& win_url, BlockCheck blocks) {
         const std::string url = win_url + std::string(update::kManifestDocument);
         HttpResult result = http_.Get(url);
@@ -248,8 +225,17 @@ void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
     info.LoadModInfoFromJSONString(chosen->document.dump());
     const Json& mod = chosen->document["modData"][0];
     fetch.ServerList(ReadText(mod, "srvlist"));
-    fetch.Packages(mod, ReadText(chosen->document, "resVer"), info.Modinfo().WinMirrors());
-    fetch.ReleaseManifest(mod, blocks, info.Modinfo().WinMirrors());
+    // winURL and each mirror serve the same files: a launcher may take any of them from any.
+    std::vector<std::string> bases;
+    if (const std::string win_url = ReadText(mod, "winURL"); !win_url.empty()) {
+        for (const catalogue::MirrorEntry& mirror :
+             update::RunMirrors(win_url, info.Modinfo().WinMirrors()))
+            bases.push_back(mirror.url);
+    }
+    for (const std::string& base : bases)
+        fetch.Packages(base, ReadText(chosen->document, "resVer"));
+    for (const std::string& base : bases)
+        fetch.ReleaseManifest(base, blocks);
     fetch.Records(chosen->url, info);
     fetch.UpdateItems(info);
     fetch.Launcher(info);

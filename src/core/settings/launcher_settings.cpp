@@ -21,8 +21,6 @@ struct KeySet {
 };
 constexpr std::string_view kLauncher = "Launcher";
 constexpr std::string_view kDownloadLimit = "DownloadLimit";
-// A million KB/s is far beyond any line; larger or negative values are no limit.
-constexpr std::int32_t kMaxDownloadLimitKb = 1'000'000;
 
 constexpr KeySet kClientKeys{kClient, "Account", "SID", "Resolution", "FullScreen", "WaitVBlank"};
 constexpr KeySet kOlderKeys{kOlderClient, "默认账号", "默认服务器", "分辨率", "窗口化", "垂直同步"};

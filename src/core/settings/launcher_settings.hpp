@@ -12,6 +12,8 @@
 namespace launcher::settings {
 
 inline constexpr std::int32_t kDefaultResolutionIndex = 8;
+// A million KB/s is far beyond any line; a stored limit outside 1..this is no limit.
+inline constexpr std::int32_t kMaxDownloadLimitKb = 1'000'000;
 
 struct SettingsValues {
     std::string account;                                      // stored as "Account"

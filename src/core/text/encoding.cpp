@@ -51,7 +51,6 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
     return cp;
 }
 
-
 struct IconvCloser {
     void operator()(iconv_t cd) const { iconv_close(cd); }
 };

@@ -126,16 +126,21 @@ class ManifestRun {
         }
     }
 
-    // The bar of the current file follows the files of the leading thread.
+    // The bar of the current file follows the files of the leading thread. Nothing may escape
+    // a thread of its own: a failure is the file's red line.
     std::optional<std::string> InstallOne(const FilePlan& file, bool leads) {
         if (leads) {
             shared_.file_total = file.fetch_bytes;
             shared_.file_done = 0;
         }
-        const InstallContext context{manifest_, settings_.client_dir, mirrors_,
-                                     services_, journal_, cache_, cancel_,
-                                     [this, leads](std::int64_t bytes) { Fetched(bytes, leads); }};
-        return InstallFile(context, file);
+        try {
+            const InstallContext context{
+                manifest_, settings_.client_dir, mirrors_, services_, journal_, cache_, cancel_,
+                [this, leads](std::int64_t bytes) { Fetched(bytes, leads); }};
+            return InstallFile(context, file);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
     }
 
     // The UI turns these counts into the download line, with speed and time left.

@@ -41,7 +41,7 @@ TFrmSetting::TFrmSetting(QWidget* parent)
     auto* limit_label = new QLabel("下载限速", this);
     spnDownloadLimit_ = new QSpinBox(this);
     spnDownloadLimit_->setObjectName("spnDownloadLimit");
-    spnDownloadLimit_->setRange(0, 1'000'000);
+    spnDownloadLimit_->setRange(0, settings::kMaxDownloadLimitKb);
     spnDownloadLimit_->setSingleStep(100);
     spnDownloadLimit_->setSuffix(" KB/s");
     spnDownloadLimit_->setSpecialValueText("不限");

@@ -1,7 +1,7 @@
 #pragma once
 // The game settings dialog: interface, window mode, vertical sync, 3D and the game's screen
-// size, chosen from the launcher's resolution list, and the launcher's download limit. Created once and shown again; its rules
-// live in core/settings/game_setting_rules.
+// size, chosen from the launcher's resolution list, and the launcher's download limit. Created
+// once and shown again; its rules live in core/settings/game_setting_rules.
 
 #include <QDialog>
 
