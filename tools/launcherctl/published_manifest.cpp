@@ -51,16 +51,16 @@ class BlockStream {
     std::int64_t BlocksDone() const { return done_; }
     // The whole file's sha256: only meaningful when the stream began at block 0 and ran to the
     // end.
-    std::string WholeHex() { return whole_.Hex(); }
+    update::Digest Whole() { return whole_.Finish(); }
 
   private:
     std::int64_t BlockEnd() const {
         return std::min(file_.size - index_ * block_size_, block_size_);
     }
     void EndBlock() {
-        std::string found = block_->Hex();
+        const update::Digest found = block_->Finish();
         if (found != file_.blocks[static_cast<std::size_t>(index_)])
-            damaged_.push_back({index_, std::move(found)});
+            damaged_.push_back({index_, update::HexOf(found)});
         ++index_;
         ++done_;
         offset_ = 0;
@@ -120,8 +120,10 @@ class PublishedFiles {
         for (const update::ManifestFile* file : files) {
             if (const auto whole = Stream(*file, 0, BlockCount(*file));
                 whole && *whole != file->sha256)
-                report_.Error(Address(*file), "has sha256 " + *whole + ", not the manifest's " +
-                                                  file->sha256 + ": launchers refuse it");
+                report_.Error(Address(*file), "has sha256 " + update::HexOf(*whole) +
+                                                  ", not the manifest's " +
+                                                  update::HexOf(file->sha256) +
+                                                  ": launchers refuse it");
         }
     }
 
@@ -163,7 +165,7 @@ class PublishedFiles {
 
     // Fetches `count` blocks from block `first` in one range, never past the manifest's size,
     // and reports each damaged block. The whole file's sha256 when the range was all of it.
-    std::optional<std::string> Stream(const update::ManifestFile& file, std::int64_t first,
+    std::optional<update::Digest> Stream(const update::ManifestFile& file, std::int64_t first,
                                       std::int64_t count) {
         const std::int64_t from = first * manifest_.block_size;
         const std::int64_t length =
@@ -183,7 +185,7 @@ class PublishedFiles {
                           "block " + std::to_string(damage.index) + " (" +
                               ByteSpan(at, std::min(manifest_.block_size, file.size - at)) +
                               ") has sha256 " + damage.sha256 + ", not the manifest's " +
-                              file.blocks[static_cast<std::size_t>(damage.index)] +
+                              update::HexOf(file.blocks[static_cast<std::size_t>(damage.index)]) +
                               ": launchers refuse it");
         }
         if (!result.Ok()) {
@@ -194,7 +196,7 @@ class PublishedFiles {
         }
         if (!stream.Damaged().empty() || from != 0 || length != file.size)
             return std::nullopt;
-        return stream.WholeHex();
+        return stream.Whole();
     }
 
     const update::Manifest& manifest_;

@@ -1,5 +1,7 @@
 #include "core/common/json_cursor.hpp"
 
+#include <array>
+
 #include "core/common/error.hpp"
 #include "core/text/encoding.hpp"
 
@@ -90,24 +92,45 @@ bool JsonCursor::NextItem(char bracket) {
 }
 
 std::string JsonCursor::String() {
+    std::string scratch;
+    return std::string(String(scratch));
+}
+
+std::string_view JsonCursor::String(std::string& scratch) {
     Expect('"');
-    std::string out;
+    const std::size_t start = at_;
+    PlainRun();
+    if (at_ < text_.size() && text_[at_] == '"')
+        return text_.substr(start, at_++ - start);
+    scratch.assign(text_, start, at_ - start);
+    RestOfString(scratch);
+    return scratch;
+}
+
+// Up to the next quote, escape, control or non-ASCII byte. Strings are most of a large
+// document: one table read a byte instead of four comparisons.
+void JsonCursor::PlainRun() {
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[c] = c != '"' && c != '\\';
+        return plain;
+    }();
+    while (at_ < text_.size() && kPlain[static_cast<unsigned char>(text_[at_])])
+        ++at_;
+}
+
+void JsonCursor::RestOfString(std::string& out) {
     while (true) {
-        // The plain run up to the next quote, escape, control or non-ASCII byte in one piece.
         const std::size_t start = at_;
-        while (at_ < text_.size()) {
-            const auto c = static_cast<unsigned char>(text_[at_]);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                break;
-            ++at_;
-        }
+        PlainRun();
         out.append(text_, start, at_ - start);
         if (at_ >= text_.size())
             Fail("unterminated string");
         const auto c = static_cast<unsigned char>(text_[at_]);
         if (c == '"') {
             ++at_;
-            return out;
+            return;
         }
         if (c == '\\')
             Escape(out);
@@ -253,7 +276,8 @@ std::int64_t JsonCursor::WholeNumber() {
     const std::uint64_t limit = negative ? std::uint64_t{INT64_MAX} + 1 : INT64_MAX;
     if (magnitude > limit)
         Fail("number out of range");
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return negative ? static_cast<std::int64_t>(0 - magnitude)
+                    : static_cast<std::int64_t>(magnitude);
 }
 
 void JsonCursor::Literal() {

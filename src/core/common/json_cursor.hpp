@@ -26,10 +26,11 @@ class JsonCursor {
         Open('{');
         if (Close('}'))
             return;
+        std::string scratch;
         do {
-            const std::string key = String();
+            const std::string_view key = String(scratch);
             Expect(':');
-            member(std::string_view(key));
+            member(key);
         } while (NextItem('}'));
     }
 
@@ -45,6 +46,9 @@ class JsonCursor {
     }
 
     std::string String();
+    // The same, viewed in the text when it holds no escape (most do), else decoded into
+    // `scratch`; valid while both are.
+    std::string_view String(std::string& scratch);
     // An integer without fraction or exponent; throws when it is outside int64.
     std::int64_t WholeNumber();
     // Takes any value.
@@ -64,6 +68,8 @@ class JsonCursor {
     void Number();
     void Literal();
     std::uint32_t HexQuad();
+    void PlainRun();
+    void RestOfString(std::string& out);
     void Escape(std::string& out);
     void Utf8(std::string& out);
 

@@ -3,18 +3,20 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 #if defined(__unix__)
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include <charconv>
 #include <chrono>
-
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <system_error>
 
 #include "core/common/error.hpp"
-#include "core/common/whole_number.hpp"
 #include "core/common/replace_file.hpp"
+#include "core/common/whole_number.hpp"
 
 namespace launcher::update {
 
@@ -22,15 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Hex(const unsigned char* bytes, std::size_t length) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0x0F];
-    }
-    return text;
+void AppendNumber(std::string& text, std::int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    text.append(digits, end);
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -59,17 +56,20 @@ void Sha256::Add(const char* data, std::size_t size) {
     EVP_DigestUpdate(context_, data, size);
 }
 
-std::string Sha256::Hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_DigestFinal_ex(context_, digest, &length);
-    return update::Hex(digest, length);
+Digest Sha256::Finish() {
+    Digest digest{};
+    EVP_DigestFinal_ex(context_, digest.data(), nullptr);
+    return digest;
+}
+
+Digest Sha256Of(const char* data, std::size_t size) {
+    Digest digest{};
+    SHA256(reinterpret_cast<const unsigned char*>(data), size, digest.data());
+    return digest;
 }
 
 std::string Sha256Hex(const char* data, std::size_t size) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(data), size, digest);
-    return Hex(digest, sizeof digest);
+    return HexOf(Sha256Of(data, size));
 }
 
 std::optional<FileDigests> DigestFile(const fs::path& file, std::int64_t block_size,
@@ -89,30 +89,38 @@ std::optional<FileDigests> DigestFile(const fs::path& file, std::int64_t block_s
             break;
         if (whole_digest == WholeDigest::kWith)
             whole.Add(block.data(), got);
-        digests.blocks.push_back(Sha256Hex(block.data(), got));
+        digests.blocks.push_back(Sha256Of(block.data(), got));
         digests.size += static_cast<std::int64_t>(got);
     }
     if (in.bad())
         return std::nullopt;
     if (whole_digest == WholeDigest::kWith)
-        digests.sha256 = whole.Hex();
+        digests.sha256 = whole.Finish();
     return digests;
 }
 
-// Asked for every file of the client at each start, so one system call where there is one:
-// the stamp counts the file clock's nanoseconds, as std::filesystem reports them.
+#if defined(__unix__)
+// The stamp counts the file clock's nanoseconds, as std::filesystem reports them.
+static std::optional<FileStamp> StampOfStatus(int result, const struct stat& status) {
+    if (result != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto modified =
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(
+            std::chrono::seconds(status.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return FileStamp{static_cast<std::int64_t>(status.st_size),
+                     static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   modified.time_since_epoch())
+                                                   .count())};
+}
+#endif
+
+// Asked for every file of the client at each start, so one system call where there is one.
 std::optional<FileStamp> StampOf(const fs::path& file) {
 #if defined(__unix__)
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    const auto modified = std::chrono::file_clock::from_sys(
-        std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(status.st_mtim.tv_sec) +
-                                                        std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
-    return FileStamp{static_cast<std::int64_t>(status.st_size),
-                     static_cast<std::int64_t>(
-                         std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch())
-                             .count())};
+    const int result = ::stat(file.c_str(), &status);
+    return StampOfStatus(result, status);
 #else
     std::error_code error;
     if (!fs::is_regular_file(file, error))
@@ -128,32 +136,95 @@ std::optional<FileStamp> StampOf(const fs::path& file) {
 #endif
 }
 
+// Made from the joined text in one piece: a start asks for every file of the client, and
+// joining two paths splits each of them into its parts first.
+fs::path ClientPath(const fs::path& folder, const std::string& path) {
+    std::u8string joined = folder.u8string();
+    if (folder.has_filename())
+        joined += u8'/';
+    joined.append(path.begin(), path.end());
+    return fs::path(std::move(joined));
+}
+
+FolderStamps::FolderStamps(fs::path root) : root_(std::move(root)) {}
+
+FolderStamps::~FolderStamps() {
+#if defined(__unix__)
+    for (const auto& [folder, descriptor] : folders_) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+#endif
+}
+
+std::optional<FileStamp> FolderStamps::Of(const std::string& relative) {
+#if defined(__unix__)
+    const std::size_t slash = relative.rfind('/');
+    const std::string_view folder = slash == std::string::npos
+                                        ? std::string_view()
+                                        : std::string_view(relative).substr(0, slash);
+    int descriptor = -1;
+    {
+        const std::lock_guard lock(mutex_);
+        auto found = folders_.find(folder);
+        if (found == folders_.end()) {
+            const fs::path path = folder.empty() ? root_ : ClientPath(root_, std::string(folder));
+            found =
+                folders_.emplace(folder, ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                    .first;
+        }
+        descriptor = found->second;
+    }
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status {};
+    const int result = ::fstatat(
+        descriptor, relative.c_str() + (slash == std::string::npos ? 0 : slash + 1), &status, 0);
+    return StampOfStatus(result, status);
+#else
+    return StampOf(ClientPath(root_, relative));
+#endif
+}
+
 DigestCache::DigestCache(fs::path file) : file_(std::move(file)) {
     if (!file_.empty())
         Load();
 }
 
-// One line a file: path, size, modification time, block size, sha256, block sha256s joined
-// by commas, separated by tabs (paths hold neither tabs nor line breaks).
+// One line a file: path, size, modification time, block size, sha256 (empty when only the
+// blocks were digested), block sha256s joined by commas, separated by tabs (paths hold neither
+// tabs nor line breaks).
 void DigestCache::Load() {
     std::ifstream in(file_, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        const std::vector<std::string_view> fields = Split(line, '\t');
-        if (fields.size() != 6)
-            continue;
-        const auto size = ParseWholeNumber(fields[1]);
-        const auto modified = ParseWholeNumber(fields[2]);
-        const auto block_size = ParseWholeNumber(fields[3]);
-        if (!size || !modified || !block_size || *block_size <= 0)
-            continue;
-        Entry entry{{*size, *modified}, *block_size, {*size, std::string(fields[4]), {}}};
-        if (!fields[5].empty()) {
-            for (std::string_view block : Split(fields[5], ','))
-                entry.digests.blocks.emplace_back(block);
-        }
-        entries_[std::string(fields[0])] = std::move(entry);
+        if (std::optional<std::pair<std::string, Entry>> entry = ReadEntry(line))
+            entries_.insert_or_assign(std::move(entry->first), std::move(entry->second));
     }
+}
+
+std::optional<std::pair<std::string, DigestCache::Entry>> DigestCache::ReadEntry(
+    std::string_view line) {
+    const std::vector<std::string_view> fields = Split(line, '\t');
+    if (fields.size() != 6)
+        return std::nullopt;
+    const auto size = ParseWholeNumber(fields[1]);
+    const auto modified = ParseWholeNumber(fields[2]);
+    const auto block_size = ParseWholeNumber(fields[3]);
+    if (!size || !modified || !block_size || *block_size <= 0)
+        return std::nullopt;
+    Entry entry{{*size, *modified}, *block_size, {*size, std::nullopt, {}}};
+    if (!fields[4].empty() && !(entry.digests.sha256 = DigestFromHex(fields[4])))
+        return std::nullopt;
+    if (!fields[5].empty()) {
+        for (std::string_view text : Split(fields[5], ',')) {
+            const std::optional<Digest> block = DigestFromHex(text);
+            if (!block)
+                return std::nullopt;
+            entry.digests.blocks.push_back(*block);
+        }
+    }
+    return std::pair{std::string(fields[0]), std::move(entry)};
 }
 
 void DigestCache::Save() {
@@ -161,24 +232,35 @@ void DigestCache::Save() {
     if (file_.empty() || !changed_)
         return;
     changed_ = false;
-    std::ostringstream out;
+    std::string out;
     for (const auto& [path, entry] : entries_) {
-        out << path << '\t' << entry.stamp.size << '\t' << entry.stamp.modified << '\t'
-            << entry.block_size << '\t' << entry.digests.sha256 << '\t';
-        for (std::size_t i = 0; i < entry.digests.blocks.size(); ++i)
-            out << (i ? "," : "") << entry.digests.blocks[i];
-        out << '\n';
+        out += path;
+        for (const std::int64_t number :
+             {entry.stamp.size, entry.stamp.modified, entry.block_size}) {
+            out += '\t';
+            AppendNumber(out, number);
+        }
+        out += '\t';
+        if (entry.digests.sha256)
+            AppendHex(out, *entry.digests.sha256);
+        out += '\t';
+        for (std::size_t i = 0; i < entry.digests.blocks.size(); ++i) {
+            if (i)
+                out += ',';
+            AppendHex(out, entry.digests.blocks[i]);
+        }
+        out += '\n';
     }
     try {
-        ReplaceFile(file_, {out.str()});
+        ReplaceFile(file_, {out});
     } catch (const IoError&) {
     }
 }
 
-std::optional<FileDigests> DigestCache::Digests(const std::string& relative, const fs::path& full,
+std::optional<FileDigests> DigestCache::Digests(const std::string& relative, const fs::path& folder,
+                                                const std::optional<FileStamp>& stamp,
                                                 std::int64_t block_size, bool reread,
                                                 const std::atomic<bool>* cancel) {
-    const std::optional<FileStamp> stamp = StampOf(full);
     {
         const std::lock_guard lock(mutex_);
         if (!stamp) {
@@ -191,6 +273,7 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
             return found->second.digests;
         ++files_read_;
     }
+    const fs::path full = ClientPath(folder, relative);
     std::optional<FileDigests> digests =
         DigestFile(full, block_size, WholeDigest::kWithout, cancel);
     // A file that changed while it was read is digested again on the next run.

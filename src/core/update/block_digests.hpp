@@ -11,14 +11,18 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/update/digest.hpp"
 
 namespace launcher::update {
 
 struct FileDigests {
     std::int64_t size = 0;
-    std::string sha256;               // of the whole file; empty when only blocks were digested
-    std::vector<std::string> blocks;  // of each block of `block_size` bytes, the last short
+    std::optional<Digest> sha256;  // of the whole file; nothing when only blocks were digested
+    std::vector<Digest> blocks;    // of each block of `block_size` bytes, the last short
 };
 
 enum class WholeDigest { kWith, kWithout };
@@ -36,14 +40,17 @@ class Sha256 {
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;
     void Add(const char* data, std::size_t size);
-    // Lower-case hexadecimal; once only.
-    std::string Hex();
+    // Once only.
+    Digest Finish();
+    std::string Hex() { return HexOf(Finish()); }
 
   private:
     EVP_MD_CTX* context_;
 };
 
-// The sha256 of a piece of memory, lower-case hexadecimal.
+// The sha256 of a piece of memory.
+Digest Sha256Of(const char* data, std::size_t size);
+// The same, lower-case hexadecimal.
 std::string Sha256Hex(const char* data, std::size_t size);
 
 // What identifies a file's content without reading it: its size and modification time.
@@ -55,6 +62,26 @@ struct FileStamp {
 // Nothing when the file does not exist (or is no regular file).
 std::optional<FileStamp> StampOf(const std::filesystem::path& file);
 
+// The client path of a manifest path.
+std::filesystem::path ClientPath(const std::filesystem::path& folder, const std::string& path);
+
+// The stamps of files under one folder, by their path relative to it ('/' between folders).
+// Each folder is opened once, so a stamp costs the lookup of one name instead of every folder
+// of the whole path: a start asks for every file of the client. Safe to use from any thread.
+class FolderStamps {
+  public:
+    explicit FolderStamps(std::filesystem::path root);
+    ~FolderStamps();
+    FolderStamps(const FolderStamps&) = delete;
+    FolderStamps& operator=(const FolderStamps&) = delete;
+    std::optional<FileStamp> Of(const std::string& relative);
+
+  private:
+    std::filesystem::path root_;
+    std::mutex mutex_;
+    std::map<std::string, int, std::less<>> folders_;  // open descriptors; -1: cannot be opened
+};
+
 // Digests by relative path, valid while the file's stamp and the block size are unchanged. The
 // file it is kept in is rewritten whole; a damaged line is skipped.
 class DigestCache {
@@ -62,11 +89,14 @@ class DigestCache {
     // An empty path keeps the cache in memory only.
     explicit DigestCache(std::filesystem::path file);
 
-    // The digests of `full` (known to the client as `relative`): from the cache when its stamp
-    // matches and `reread` is false, else read from disk and remembered.
+    // The digests of the file at `relative` under `folder`, whose stamp is `stamp` (nothing
+    // when it does not exist): from the cache when the stamp matches and `reread` is false,
+    // else read from disk and remembered.
     std::optional<FileDigests> Digests(const std::string& relative,
-                                       const std::filesystem::path& full, std::int64_t block_size,
-                                       bool reread, const std::atomic<bool>* cancel);
+                                       const std::filesystem::path& folder,
+                                       const std::optional<FileStamp>& stamp,
+                                       std::int64_t block_size, bool reread,
+                                       const std::atomic<bool>* cancel);
     void Remember(const std::string& relative, const FileStamp& stamp, std::int64_t block_size,
                   FileDigests digests);
     // Files actually read since the cache was made.
@@ -82,6 +112,7 @@ class DigestCache {
         FileDigests digests;
     };
     void Load();
+    static std::optional<std::pair<std::string, Entry>> ReadEntry(std::string_view line);
 
     std::filesystem::path file_;
     std::mutex mutex_;  // files are built on two threads at once

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -18,25 +18,12 @@ namespace {
 
 using nlohmann::json;
 
-// Lower-case hexadecimal digits of a sha256, or nothing.
-std::optional<std::string> Sha256Digits(std::string text) {
-    if (text.size() != 64)
-        return std::nullopt;
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return std::nullopt;
-    }
-    return text;
-}
-
 // Which of an object's required members were read. JSON does not order members, so they are
 // checked against each other only once the object is read.
 class RequiredMembers {
   public:
-    RequiredMembers(std::initializer_list<std::string_view> names, std::string where)
-        : names_(names), where_(std::move(where)) {}
+    RequiredMembers(std::span<const std::string_view> names, std::string_view where)
+        : names_(names), where_(where) {}
     void Saw(std::string_view key) {
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (names_[i] == key)
@@ -46,15 +33,20 @@ class RequiredMembers {
     void Require() const {
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (!(seen_ & (1u << i)))
-                throw FormatError(where_ + " lacks \"" + std::string(names_[i]) + "\"");
+                throw FormatError(std::string(where_) + " lacks \"" + std::string(names_[i]) +
+                                  "\"");
         }
     }
 
   private:
-    std::vector<std::string_view> names_;
-    std::string where_;
+    std::span<const std::string_view> names_;
+    std::string_view where_;
     unsigned seen_ = 0;
 };
+
+constexpr std::string_view kManifestMembers[] = {"format", "release", "version", "block_size",
+                                                 "files"};
+constexpr std::string_view kFileMembers[] = {"path", "size", "sha256", "blocks"};
 
 std::int64_t ReadWhole(JsonCursor& cursor, std::string_view name, std::int64_t minimum,
                        std::int64_t maximum) {
@@ -72,20 +64,21 @@ std::string ReadText(JsonCursor& cursor, const std::string& what) {
     return cursor.String();
 }
 
-std::string ReadSha256(JsonCursor& cursor, const std::string& what) {
-    if (cursor.Peek() != JsonCursor::Kind::kString)
-        throw FormatError(what + " is not a sha256");
-    std::optional<std::string> digits = Sha256Digits(cursor.String());
-    if (!digits)
-        throw FormatError(what + " is not a sha256");
-    return std::move(*digits);
+Digest ReadSha256(JsonCursor& cursor, std::string& scratch, std::string_view what) {
+    std::optional<Digest> digest;
+    if (cursor.Peek() == JsonCursor::Kind::kString)
+        digest = DigestFromHex(cursor.String(scratch));
+    if (!digest)
+        throw FormatError(std::string(what) + " is not a sha256");
+    return *digest;
 }
 
 ManifestFile ReadFile(JsonCursor& cursor) {
     if (cursor.Peek() != JsonCursor::Kind::kObject)
         throw FormatError("a file entry is not an object");
     ManifestFile file;
-    RequiredMembers members({"path", "size", "sha256", "blocks"}, "a file entry");
+    std::string scratch;
+    RequiredMembers members(kFileMembers, "a file entry");
     cursor.Object([&](std::string_view key) {
         members.Saw(key);
         if (key == "path") {
@@ -93,12 +86,12 @@ ManifestFile ReadFile(JsonCursor& cursor) {
         } else if (key == "size") {
             file.size = ReadWhole(cursor, key, 0, kMaxManifestFileSize);
         } else if (key == "sha256") {
-            file.sha256 = ReadSha256(cursor, "a file's sha256");
+            file.sha256 = ReadSha256(cursor, scratch, "a file's sha256");
         } else if (key == "blocks") {
             if (cursor.Peek() != JsonCursor::Kind::kArray)
                 throw FormatError("a file's blocks are not a list");
             file.blocks.clear();
-            cursor.Array([&] { file.blocks.push_back(ReadSha256(cursor, "a block")); });
+            cursor.Array([&] { file.blocks.push_back(ReadSha256(cursor, scratch, "a block")); });
         } else {
             cursor.Skip();
         }
@@ -182,8 +175,7 @@ Manifest ReadManifest(std::string_view text) {
     if (cursor.Peek() != JsonCursor::Kind::kObject)
         throw FormatError("the manifest is not a JSON object");
     Manifest manifest;
-    RequiredMembers members({"format", "release", "version", "block_size", "files"},
-                            "the manifest");
+    RequiredMembers members(kManifestMembers, "the manifest");
     std::int64_t format = 0;
     cursor.Object([&](std::string_view key) {
         members.Saw(key);
@@ -236,10 +228,13 @@ std::string WriteManifest(const Manifest& manifest) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ManifestFile& file = *files[i];
         out += i ? ",\n  " : "\n  ";
-        out += "{\"path\": " + json(file.path).dump() + ", \"size\": " +
-               std::to_string(file.size) + ", \"sha256\": \"" + file.sha256 + "\", \"blocks\": [";
-        for (std::size_t b = 0; b < file.blocks.size(); ++b)
-            out += (b ? ", \"" : "\"") + file.blocks[b] + "\"";
+        out += "{\"path\": " + json(file.path).dump() + ", \"size\": " + std::to_string(file.size) +
+               ", \"sha256\": \"" + HexOf(file.sha256) + "\", \"blocks\": [";
+        for (std::size_t b = 0; b < file.blocks.size(); ++b) {
+            out += b ? ", \"" : "\"";
+            AppendHex(out, file.blocks[b]);
+            out += '"';
+        }
         out += "]}";
     }
     out += "\n ]\n}\n";

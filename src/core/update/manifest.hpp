@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/update/digest.hpp"
+
 namespace launcher::update {
 
 inline constexpr std::string_view kManifestDocument = "mod_tarn_manifest.json";
@@ -26,8 +28,8 @@ inline constexpr std::size_t kMaxManifestBytes = 256u << 20;
 struct ManifestFile {
     std::string path;  // relative to the client folder, '/' between folders
     std::int64_t size = 0;
-    std::string sha256;               // lower-case hexadecimal
-    std::vector<std::string> blocks;  // sha256 of each block, the last one possibly short
+    Digest sha256{};
+    std::vector<Digest> blocks;  // sha256 of each block, the last one possibly short
 
     bool operator==(const ManifestFile&) const = default;
 };

@@ -1,9 +1,9 @@
 #include "core/update/manifest_install.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <vector>
-
 
 namespace launcher::update {
 
@@ -27,7 +27,12 @@ class FileBuilder {
     std::optional<std::string> Build() {
         if (auto failure = OpenPart())
             return failure;
-        old_.open(target_, std::ios::binary);
+        // Only when a block is taken from it: an old file still open when the rename replaces
+        // it is freed by the last close, which costs far more than freeing it in the rename.
+        if (std::any_of(blocks_.begin(), blocks_.end(), [](const BlockSource& block) {
+                return block.origin == BlockOrigin::kLocal;
+            }))
+            old_.open(target_, std::ios::binary);
         for (std::size_t index = 0; index < blocks_.size();) {
             if (context_.cancel)
                 return "cancelled";
@@ -82,7 +87,7 @@ class FileBuilder {
         in.read(data_.data(), static_cast<std::streamsize>(data_.size()));
         const bool whole_block = in.gcount() == static_cast<std::streamsize>(data_.size());
         in.clear();  // a short read must not leave the temporary file refusing writes
-        if (!whole_block || Sha256Hex(data_.data(), data_.size()) != file_.blocks[index]) {
+        if (!whole_block || Sha256Of(data_.data(), data_.size()) != file_.blocks[index]) {
             source.origin = BlockOrigin::kFetch;
             return false;
         }
@@ -102,8 +107,8 @@ class FileBuilder {
     std::optional<std::string> FetchRun(std::size_t first, std::size_t end) {
         auto index = static_cast<std::int64_t>(first);
         const PieceAttempt attempt = [&](std::size_t mirror, std::int64_t& bytes) {
-            return FetchBlocks(context_.mirrors.Base(mirror), index,
-                               static_cast<std::int64_t>(end), bytes);
+            return FetchBlocks(context_.mirrors.Base(mirror), index, static_cast<std::int64_t>(end),
+                               bytes);
         };
         if (auto failure = FromMirrors(context_.mirrors, attempt, context_.cancel))
             return "block " + std::to_string(index) + ": " + *failure;
@@ -148,7 +153,7 @@ class FileBuilder {
     }
 
     std::optional<std::string> AcceptBlock(std::int64_t index, std::vector<char>& block) {
-        if (Sha256Hex(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
+        if (Sha256Of(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
             return "the block differs from the manifest";
         WriteBlock(index, block);
         AddToWhole(block);
@@ -174,7 +179,7 @@ class FileBuilder {
     std::optional<std::string> Commit() {
         std::error_code error;
         const auto size = fs::file_size(part_, error);
-        const bool whole = whole_is_block_ || whole_.Hex() == file_.sha256;
+        const bool whole = whole_is_block_ || whole_.Finish() == file_.sha256;
         if (error || static_cast<std::int64_t>(size) != file_.size || !whole) {
             fs::remove(part_, error);
             context_.journal.PartStarted(file_.path);
@@ -205,10 +210,6 @@ class FileBuilder {
 };
 
 }  // namespace
-
-fs::path ClientPath(const fs::path& folder, const std::string& path) {
-    return folder / fs::path(std::u8string(path.begin(), path.end()));
-}
 
 std::optional<std::string> InstallFile(const InstallContext& context, const FilePlan& plan) {
     try {

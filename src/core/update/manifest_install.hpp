@@ -32,8 +32,6 @@ struct InstallContext {
     std::function<void(std::int64_t bytes)> fetched;  // bytes verified from the server
 };
 
-// The client path of a manifest path.
-std::filesystem::path ClientPath(const std::filesystem::path& folder, const std::string& path);
 
 // Nothing when the file is in place and verified; otherwise why not (English, for the line
 // that names the file). Never throws.

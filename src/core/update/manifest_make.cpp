@@ -56,7 +56,7 @@ ManifestFile ManifestEntry(const ClientFile& file, std::int64_t block_size,
     std::optional<FileDigests> digests = DigestFile(file.full, block_size, WholeDigest::kWith);
     if (!digests)
         throw IoError("cannot read " + file.full.string());
-    return {file.path, digests->size, std::move(digests->sha256), std::move(digests->blocks)};
+    return {file.path, digests->size, digests->sha256.value_or(Digest{}), std::move(digests->blocks)};
 }
 
 }  // namespace launcher::update

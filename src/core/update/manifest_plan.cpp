@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "core/common/parallel.hpp"
+
 namespace launcher::update {
 
 std::int64_t BlockOffset(const Manifest& manifest, std::int64_t index) {
@@ -20,7 +22,7 @@ namespace {
 // stayed where it was, or one moved by whole blocks.
 FilePlan PlanFile(const Manifest& manifest, const ManifestFile& file,
                   const std::optional<FileDigests>& local, const std::set<std::int64_t>& parts) {
-    std::map<std::string, std::int64_t> local_blocks;
+    std::map<Digest, std::int64_t> local_blocks;
     if (local) {
         for (std::size_t i = 0; i < local->blocks.size(); ++i)
             local_blocks.emplace(local->blocks[i], BlockOffset(manifest, static_cast<std::int64_t>(i)));
@@ -46,9 +48,16 @@ FilePlan PlanFile(const Manifest& manifest, const ManifestFile& file,
 
 ManifestPlan PlanManifest(const Manifest& manifest, const LocalDigestsFn& local,
                           const VerifiedPartsFn& verified_parts) {
+    // Finding the local digests is most of the work (a status call a file, or reading the
+    // file): two threads take it.
+    std::vector<std::optional<FileDigests>> found(manifest.files.size());
+    ForEachIndex(found.size(), 2, [&](std::size_t index, std::size_t) {
+        found[index] = local(manifest.files[index]);
+    });
     ManifestPlan plan;
-    for (const ManifestFile& file : manifest.files) {
-        const std::optional<FileDigests> digests = local(file);
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const ManifestFile& file = manifest.files[index];
+        const std::optional<FileDigests>& digests = found[index];
         // Every block named by the manifest: the same bytes as its whole digest would show.
         if (digests && digests->size == file.size && digests->blocks == file.blocks)
             continue;

@@ -2,13 +2,15 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
-#include <thread>
+#include <future>
 
 #include <nlohmann/json.hpp>
 
 #include "core/common/bytes.hpp"
 #include "core/common/error.hpp"
+#include "core/common/parallel.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/trust/release_policy.hpp"
 #include "core/update/block_digests.hpp"
@@ -47,14 +49,14 @@ class ManifestRun {
     ManifestRun(const ManifestRunSettings& settings, MirrorChoice& mirrors,
                 PackageServices& services, PipelineShared& shared,
                 const std::atomic<bool>& cancel, const Manifest& manifest,
-                const std::string& manifest_text)
+                const std::string& manifest_text, DigestCache& cache)
         : settings_(settings),
           mirrors_(mirrors),
           services_(services),
           shared_(shared),
           cancel_(cancel),
           manifest_(manifest),
-          cache_(settings.digest_cache),
+          cache_(cache),
           journal_(settings.client_dir, Sha256Hex(manifest_text.data(), manifest_text.size())) {}
 
     ManifestOutcome Run() {
@@ -72,18 +74,18 @@ class ManifestRun {
 
   private:
     ManifestPlan Plan() {
-        const fs::path& folder = settings_.client_dir;
+        FolderStamps stamps(settings_.client_dir);
         return PlanManifest(
             manifest_,
             [&](const ManifestFile& file) -> std::optional<FileDigests> {
-                const fs::path path = ClientPath(folder, file.path);
+                const std::optional<FileStamp> stamp = stamps.Of(file.path);
                 const std::optional<FileStamp> installed = journal_.Installed(file.path);
-                if (installed && StampOf(path) == installed)
+                if (installed && stamp == installed)
                     return FileDigests{file.size, file.sha256, file.blocks};
                 if (cancel_)
                     return std::nullopt;
-                return cache_.Digests(file.path, path, manifest_.block_size, settings_.repair,
-                                      &cancel_);
+                return cache_.Digests(file.path, settings_.client_dir, stamp,
+                                      manifest_.block_size, settings_.repair, &cancel_);
             },
             [&](const ManifestFile& file) { return journal_.VerifiedBlocks(file.path); });
     }
@@ -106,18 +108,13 @@ class ManifestRun {
         shared_.plan_done = 0;
         shared_.SetStatusText("需要下载 " + MegabytesText(plan.fetch_bytes) + " MB");
         std::vector<std::optional<std::string>> failures(plan.files.size());
-        std::atomic<std::size_t> next{0};
-        const auto work = [&](bool leads) {
-            for (std::size_t i; !cancel_ && (i = next++) < plan.files.size();)
-                failures[i] = InstallOne(plan.files[i], leads);
-        };
-        std::vector<std::thread> others;
-        for (std::size_t n = 1; n < kFilesAtOnce && n < plan.files.size(); ++n)
-            others.emplace_back(work, false);
-        work(true);
-        for (std::thread& other : others)
-            other.join();
-        for (std::size_t i = 0; i < next && i < plan.files.size(); ++i) {
+        const std::size_t started = ForEachIndex(
+            plan.files.size(), kFilesAtOnce,
+            [&](std::size_t i, std::size_t worker) {
+                failures[i] = InstallOne(plan.files[i], worker == 0);
+            },
+            [this] { return cancel_.load(); });
+        for (std::size_t i = 0; i < started; ++i) {
             if (!failures[i])
                 ++outcome_.files_installed;
             else if (!cancel_)
@@ -173,7 +170,7 @@ class ManifestRun {
     PipelineShared& shared_;
     const std::atomic<bool>& cancel_;
     const Manifest& manifest_;
-    DigestCache cache_;
+    DigestCache& cache_;
     ManifestJournal journal_;
     std::atomic<std::int64_t> fetched_{0};
     ManifestOutcome outcome_;
@@ -251,6 +248,10 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
                                                  const std::atomic<bool>& cancel) {
     MirrorChoice win_url_only(RunMirrors(settings.win_url, {}));
     MirrorChoice& mirrors = settings.mirrors ? *settings.mirrors : win_url_only;
+    // Read while the manifest is fetched and read: for a large client each takes milliseconds.
+    std::future<std::unique_ptr<DigestCache>> cache = std::async(std::launch::async, [&settings] {
+        return std::make_unique<DigestCache>(settings.digest_cache);
+    });
     PublishedManifest published = FetchManifest(mirrors, services, cancel);
     ManifestOutcome outcome;
     if (!published.text && published.refusal) {
@@ -280,7 +281,8 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
         outcome.complete = true;
         return outcome;
     }
-    return ManifestRun(settings, mirrors, services, shared, cancel, manifest, text).Run();
+    return ManifestRun(settings, mirrors, services, shared, cancel, manifest, text, *cache.get())
+        .Run();
 }
 
 }  // namespace launcher::update

@@ -26,5 +26,19 @@ TEST(FileStamp, CountsAsStdFilesystemDoesAndTakesOnlyRegularFiles) {
     EXPECT_FALSE(StampOf(folder / "missing"));
 }
 
+// A start asks the folders' stamps for every file: they must answer as the path's own stamp.
+TEST(FileStamp, FolderStampsAnswerAsEachFilesPathDoes) {
+    testing::ScratchFolder folder("stamps");
+    fs::create_directories(folder / "data/地图");
+    std::ofstream(folder / "top.txt") << "1";
+    std::ofstream(folder / "data/地图/a.map") << "123";
+    FolderStamps stamps(folder.path());
+    for (const std::string relative :
+         {"top.txt", "data/地图/a.map", "data/地图", "data/missing.map", "gone/a.map", "top.txt/x"}) {
+        EXPECT_EQ(stamps.Of(relative), StampOf(ClientPath(folder.path(), relative))) << relative;
+    }
+    EXPECT_TRUE(stamps.Of("data/地图/a.map"));
+}
+
 }  // namespace
 }  // namespace launcher::update

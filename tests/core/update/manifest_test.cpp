@@ -29,7 +29,9 @@ TEST(Manifest, ReadsWhatItWritesByteForByte) {
     manifest.release = 7;
     manifest.version = "2.0.1";
     manifest.block_size = 4096;
-    manifest.files = {{"z/地图.map", 5000, kA, {kA, kB}}, {"Game.exe", 0, kB, {}}};
+    const Digest a = *DigestFromHex(kA);
+    const Digest b = *DigestFromHex(kB);
+    manifest.files = {{"z/地图.map", 5000, a, {a, b}}, {"Game.exe", 0, b, {}}};
     const std::string text = WriteManifest(manifest);
     const Manifest read = ReadManifest(text);
     EXPECT_EQ(read.files.front().path, "Game.exe");  // ordered by path
@@ -78,10 +80,10 @@ Manifest OneFile(const std::string& content) {
     Manifest manifest;
     manifest.block_size = 4;
     ManifestFile file{"f", static_cast<std::int64_t>(content.size()),
-                      Sha256Hex(content.data(), content.size()), {}};
+                      Sha256Of(content.data(), content.size()), {}};
     for (std::size_t at = 0; at < content.size(); at += 4) {
         const std::string block = content.substr(at, 4);
-        file.blocks.push_back(Sha256Hex(block.data(), block.size()));
+        file.blocks.push_back(Sha256Of(block.data(), block.size()));
     }
     manifest.files.push_back(file);
     return manifest;
