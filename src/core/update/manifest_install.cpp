@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <vector>
+
+#include "core/common/parallel.hpp"
 
 namespace launcher::update {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A long run of missing blocks is fetched as ranges of about this size over several
+// connections at once: one slow connection no longer paces the whole file, and a range that
+// fails costs only itself.
+constexpr std::int64_t kRangeBytes = 4 << 20;
+constexpr std::size_t kRangesAtOnce = 4;
 
 class FileBuilder {
   public:
@@ -23,7 +32,7 @@ class FileBuilder {
           whole_is_block_(file_.blocks.size() == 1 && file_.blocks.front() == file_.sha256) {}
 
     // Block by block in order, so the whole file's digest is taken from the bytes as they are
-    // written, without reading the file again.
+    // written; only the blocks of ranges fetched at once are read back for it.
     std::optional<std::string> Build() {
         if (auto failure = OpenPart())
             return failure;
@@ -42,6 +51,7 @@ class FileBuilder {
                     ++end;
                 if (auto failure = FetchRun(index, end))
                     return failure;
+                CatchUpWhole(end);
                 index = end;
             } else if (KeepBlock(index)) {
                 ++index;
@@ -91,9 +101,10 @@ class FileBuilder {
             source.origin = BlockOrigin::kFetch;
             return false;
         }
+        const std::lock_guard lock(mutex_);
         if (!from_part)
             WriteBlock(block, data_);
-        AddToWhole(data_);
+        AddToWhole(block, data_);
         return true;
     }
 
@@ -102,9 +113,36 @@ class FileBuilder {
         part_stream_.write(data.data(), static_cast<std::streamsize>(data.size()));
     }
 
+    // Blocks [first, end) as ranges of about kRangeBytes, several at once; the first failure
+    // in block order is the file's.
+    std::optional<std::string> FetchRun(std::size_t first, std::size_t end) {
+        const std::size_t range_blocks =
+            static_cast<std::size_t>(std::max<std::int64_t>(1, kRangeBytes / manifest_.block_size));
+        const std::size_t ranges = (end - first + range_blocks - 1) / range_blocks;
+        if (ranges == 1)
+            return FetchPiece(first, end);
+        std::vector<std::optional<std::string>> failures(ranges);
+        std::atomic<bool> failed{false};
+        ForEachIndex(
+            ranges, kRangesAtOnce,
+            [&](std::size_t range, std::size_t) {
+                const std::size_t from = first + range * range_blocks;
+                failures[range] = FetchPiece(from, std::min(end, from + range_blocks));
+                failed = failed || failures[range].has_value();
+            },
+            [&] { return failed || context_.cancel; });
+        for (std::optional<std::string>& failure : failures) {
+            if (failure)
+                return failure;
+        }
+        if (context_.cancel)
+            return "cancelled";
+        return std::nullopt;
+    }
+
     // Blocks [first, end), one range request per mirror tried; a mirror that fails goes on
     // from the first block it did not deliver verified.
-    std::optional<std::string> FetchRun(std::size_t first, std::size_t end) {
+    std::optional<std::string> FetchPiece(std::size_t first, std::size_t end) {
         auto index = static_cast<std::int64_t>(first);
         const PieceAttempt attempt = [&](std::size_t mirror, std::int64_t& bytes) {
             return FetchBlocks(context_.mirrors.Base(mirror), index, static_cast<std::int64_t>(end),
@@ -155,11 +193,14 @@ class FileBuilder {
     std::optional<std::string> AcceptBlock(std::int64_t index, std::vector<char>& block) {
         if (Sha256Of(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
             return "the block differs from the manifest";
-        WriteBlock(index, block);
-        AddToWhole(block);
-        part_stream_.flush();
-        if (!part_stream_)
-            return "cannot write " + part_.string();
+        {
+            const std::lock_guard lock(mutex_);
+            WriteBlock(index, block);
+            AddToWhole(index, block);
+            part_stream_.flush();
+            if (!part_stream_)
+                return "cannot write " + part_.string();
+        }
         context_.journal.BlockVerified(file_.path, index);
         if (context_.fetched)
             context_.fetched(static_cast<std::int64_t>(block.size()));
@@ -168,10 +209,27 @@ class FileBuilder {
     }
 
     // Most files of a client are one block: that block's digest, checked already, is the whole
-    // file's, and hashing the same bytes twice would double the work for them.
-    void AddToWhole(const std::vector<char>& data) {
-        if (!whole_is_block_)
-            whole_.Add(data.data(), data.size());
+    // file's, and hashing the same bytes twice would double the work for them. A block placed
+    // out of order is taken later, read back.
+    void AddToWhole(std::int64_t index, const std::vector<char>& data) {
+        if (whole_is_block_ || index != whole_blocks_)
+            return;
+        whole_.Add(data.data(), data.size());
+        ++whole_blocks_;
+    }
+
+    // Takes the blocks before `end` that ranges fetched at once placed out of order.
+    void CatchUpWhole(std::size_t end) {
+        const std::lock_guard lock(mutex_);
+        while (!whole_is_block_ && whole_blocks_ < static_cast<std::int64_t>(end)) {
+            const std::int64_t index = whole_blocks_;
+            data_.resize(static_cast<std::size_t>(BlockLength(manifest_, file_, index)));
+            part_stream_.seekg(BlockOffset(manifest_, index));
+            part_stream_.read(data_.data(), static_cast<std::streamsize>(data_.size()));
+            if (part_stream_.gcount() != static_cast<std::streamsize>(data_.size()))
+                return;  // the whole digest will not match: the file is refused
+            AddToWhole(index, data_);
+        }
     }
 
     // Each block was checked as it was written; the whole digest, of every byte written in
@@ -206,7 +264,9 @@ class FileBuilder {
     std::ifstream old_;
     std::vector<char> data_;
     const bool whole_is_block_;
+    std::mutex mutex_;  // ranges fetched at once write the temporary file
     Sha256 whole_;
+    std::int64_t whole_blocks_ = 0;  // blocks taken into `whole_`, in order
 };
 
 }  // namespace

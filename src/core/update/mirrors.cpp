@@ -13,6 +13,17 @@ constexpr auto kLongestPenalty = std::chrono::minutes(10);
 // does not swing the ranking.
 constexpr double kSpeedWeight = 0.5;
 
+// The attempt, the mirror's slot given back however it ends.
+std::optional<std::string> AttemptInSlot(MirrorChoice& mirrors, std::size_t mirror,
+                                         const PieceAttempt& attempt, std::int64_t& bytes) {
+    struct Slot {
+        MirrorChoice& mirrors;
+        std::size_t mirror;
+        ~Slot() { mirrors.Release(mirror); }
+    } slot{mirrors, mirror};
+    return attempt(mirror, bytes);
+}
+
 }  // namespace
 
 std::vector<catalogue::MirrorEntry> RunMirrors(const std::string& win_url,
@@ -39,7 +50,7 @@ std::vector<catalogue::MirrorEntry> RunMirrors(const std::string& win_url,
 MirrorChoice::MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors, SteadyClock clock)
     : mirrors_(std::move(mirrors)), clock_(std::move(clock)) {
     for (const catalogue::MirrorEntry& entry : mirrors_)
-        states_.push_back(State{entry, 0, {}, std::nullopt});
+        states_.push_back(State{entry, 0, {}, std::nullopt, 0});
 }
 
 bool MirrorChoice::PenalisedLocked(const State& state) const {
@@ -61,6 +72,49 @@ bool MirrorChoice::Better(const State& a, const State& b) const {
 
 std::optional<std::size_t> MirrorChoice::Pick(const std::vector<bool>& tried) const {
     std::lock_guard lock(mutex_);
+    return PickLocked(tried);
+}
+
+// A busy best mirror passes the piece to one as good (same priority, not penalised, at least
+// half as fast where both were measured); a worse one is not used for that: a piece sent to a
+// slow mirror only because the fast one is busy would end the run last.
+std::optional<std::size_t> MirrorChoice::Take(const std::vector<bool>& tried,
+                                              const std::atomic<bool>& cancel) {
+    std::unique_lock lock(mutex_);
+    while (!cancel) {
+        const std::optional<std::size_t> best = PickLocked(tried);
+        if (!best)
+            return std::nullopt;
+        for (std::size_t i = 0; i < states_.size(); ++i) {
+            const bool untried = i >= tried.size() || !tried[i];
+            State& state = states_[i];
+            if (untried && state.transfers < kTransfersPerMirror &&
+                (i == *best || AsGood(state, states_[*best]))) {
+                ++state.transfers;
+                return i;
+            }
+        }
+        // Woken when a slot is given back; the timeout sees `cancel` and a penalty's end.
+        slot_freed_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+void MirrorChoice::Release(std::size_t mirror) {
+    {
+        std::lock_guard lock(mutex_);
+        --states_.at(mirror).transfers;
+    }
+    slot_freed_.notify_all();
+}
+
+bool MirrorChoice::AsGood(const State& other, const State& best) const {
+    return !PenalisedLocked(other) && !PenalisedLocked(best) &&
+           other.entry.priority == best.entry.priority &&
+           (!other.speed || !best.speed || *other.speed * 2 >= *best.speed);
+}
+
+std::optional<std::size_t> MirrorChoice::PickLocked(const std::vector<bool>& tried) const {
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < states_.size(); ++i) {
         if (i < tried.size() && tried[i])
@@ -105,13 +159,13 @@ std::optional<std::string> FromMirrors(MirrorChoice& mirrors, const PieceAttempt
     std::vector<bool> tried(mirrors.Count(), false);
     std::string cause = "no address to fetch it from";
     while (!cancel) {
-        const std::optional<std::size_t> mirror = mirrors.Pick(tried);
+        const std::optional<std::size_t> mirror = mirrors.Take(tried, cancel);
         if (!mirror)
-            return cause;
+            return cancel ? "cancelled" : cause;
         tried[*mirror] = true;
         std::int64_t bytes = 0;
         const auto started = mirrors.Now();
-        const std::optional<std::string> failure = attempt(*mirror, bytes);
+        const std::optional<std::string> failure = AttemptInSlot(mirrors, *mirror, attempt, bytes);
         if (!failure) {
             mirrors.Served(*mirror, bytes, mirrors.Now() - started);
             return std::nullopt;

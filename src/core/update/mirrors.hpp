@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,6 +28,10 @@ std::vector<catalogue::MirrorEntry> RunMirrors(const std::string& win_url,
 
 class MirrorChoice {
   public:
+    // Transfers from one mirror at once: more connections to one host gain little, and
+    // servers take more as abuse.
+    static constexpr int kTransfersPerMirror = 2;
+
     explicit MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors,
                           SteadyClock clock = &std::chrono::steady_clock::now);
 
@@ -37,6 +42,13 @@ class MirrorChoice {
     // this order: not penalised now (penalised ones by their retry time), lower priority, never
     // measured, faster measured, listed first. Nothing when every mirror was tried.
     std::optional<std::size_t> Pick(const std::vector<bool>& tried) const;
+    // Pick, and one of that mirror's kTransfersPerMirror transfer slots; while they are all in
+    // use, a slot of a mirror as good, else waits. Nothing when every mirror was tried, or once
+    // `cancel` is set.
+    std::optional<std::size_t> Take(const std::vector<bool>& tried,
+                                    const std::atomic<bool>& cancel);
+    // Gives back the slot Take took.
+    void Release(std::size_t mirror);
     // The mirror failed a piece: ranked last until a retry time that grows with each failure
     // in a row.
     void Penalise(std::size_t mirror);
@@ -54,13 +66,18 @@ class MirrorChoice {
         std::int32_t failures_in_row = 0;
         std::chrono::steady_clock::time_point retry_at{};
         std::optional<double> speed;
+        int transfers = 0;  // slots taken
     };
     bool PenalisedLocked(const State& state) const;
     bool Better(const State& a, const State& b) const;
+    bool AsGood(const State& other, const State& best) const;
+
+    std::optional<std::size_t> PickLocked(const std::vector<bool>& tried) const;
 
     const std::vector<catalogue::MirrorEntry> mirrors_;
     SteadyClock clock_;
     mutable std::mutex mutex_;
+    std::condition_variable slot_freed_;
     std::vector<State> states_;
 };
 

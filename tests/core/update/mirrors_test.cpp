@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace launcher::update {
 namespace {
 
@@ -107,6 +109,64 @@ TEST(MirrorChoice, APieceTriesEachMirrorOnceAndReportsTheLastCause) {
     asked.clear();
     EXPECT_EQ(FromMirrors(choice, failing_until(9), cancel), "http://b/: cause 1");
     EXPECT_EQ(asked, (std::vector<std::size_t>{2, 0, 1}));  // the healthy one first
+}
+
+// Which mirror each Take gives while every slot taken is held: two transfers a mirror, a busy
+// mirror's piece goes to one as good, never to a worse one.
+TEST(MirrorChoice, TransfersTakeTwoSlotsAMirrorAndPassOnlyToOnesAsGood) {
+    const std::atomic<bool> cancel{false};
+    const std::vector<bool> none;
+    const struct {
+        const char* what;
+        std::vector<catalogue::MirrorEntry> mirrors;
+        std::vector<Step> steps;
+        std::vector<std::size_t> takes;  // those that do not wait
+    } cases[] = {
+        {"one mirror: two at once", {{"http://a/", 0}}, {}, {0, 0}},
+        {"same priority: two each", {{"http://a/", 0}, {"http://b/", 0}}, {}, {0, 0, 1, 1}},
+        {"a worse priority is not used", {{"http://a/", 0}, {"http://b/", 1}}, {}, {0, 0}},
+        {"nor a mirror under half the speed",
+         {{"http://a/", 0}, {"http://b/", 0}},
+         {{'s', 0, 1000}, {'s', 1, 400}},
+         {0, 0}},
+        {"half the speed is as good",
+         {{"http://a/", 0}, {"http://b/", 0}},
+         {{'s', 0, 1000}, {'s', 1, 500}},
+         {0, 0, 1, 1}},
+        {"nor a penalised one", {{"http://a/", 0}, {"http://b/", 0}}, {{'p', 1, 0}}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        MirrorChoice choice(c.mirrors);
+        for (const Step& step : c.steps) {
+            if (step.what == 'p')
+                choice.Penalise(step.mirror);
+            else
+                choice.Served(step.mirror, step.value, seconds(1));
+        }
+        std::vector<std::size_t> takes;
+        for (std::size_t i = 0; i < c.takes.size(); ++i)
+            takes.push_back(*choice.Take(none, cancel));
+        EXPECT_EQ(takes, c.takes) << c.what;
+    }
+}
+
+TEST(MirrorChoice, ATakeWaitsForAFreedSlotOrTheCancel) {
+    MirrorChoice choice({{"http://a/", 0}});
+    std::atomic<bool> cancel{false};
+    ASSERT_EQ(choice.Take({}, cancel), 0u);
+    ASSERT_EQ(choice.Take({}, cancel), 0u);
+    std::atomic<bool> taken{false};
+    std::thread waiter([&] { taken = choice.Take({}, cancel).has_value(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(taken);
+    choice.Release(0);
+    waiter.join();
+    EXPECT_TRUE(taken);
+
+    std::thread cancelled([&] { taken = choice.Take({}, cancel).has_value(); });
+    cancel = true;
+    cancelled.join();
+    EXPECT_FALSE(taken);
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ using testing::ReadAll;
 
 enum class Behaviour { kServes, kErrors, kLies };
 
+// Requests being answered at once: by one mirror, and by all that share it.
+struct InFlight {
+    std::atomic<int> now{0};
+    std::atomic<int> most{0};
+    void Enter() {
+        const int count = ++now;
+        for (int seen = most; count > seen && !most.compare_exchange_weak(seen, count);) {
+        }
+    }
+    void Leave() { --now; }
+};
+
 // Serves the files of a publication folder under /win/, with byte ranges: faithfully, with
 // status 500, or with one byte of one file flipped. Counts what it was asked of that file after it lied.
 class Mirror {
@@ -50,9 +62,24 @@ class Mirror {
 
     std::atomic<bool> lied{false};
     std::atomic<int> requests_after_lie{0};
+    // Each answer waits this long first, so that transfers meant to run at once overlap.
+    std::chrono::milliseconds delay{0};
+    InFlight own;
+    InFlight* shared = nullptr;
 
   private:
     void Answer(const std::string& path, httplib::Response& res) {
+        own.Enter();
+        if (shared)
+            shared->Enter();
+        std::this_thread::sleep_for(delay);
+        Serve(path, res);
+        if (shared)
+            shared->Leave();
+        own.Leave();
+    }
+
+    void Serve(const std::string& path, httplib::Response& res) {
         if (lied && path == lie_in_)
             ++requests_after_lie;
         std::string body = ReadAll(www_ / "win" / path);
@@ -99,13 +126,14 @@ class Mirrors : public ::testing::Test {
 
     fs::path Win() const { return www_ / "win"; }
 
-    // One run of the worker over mirrors listed in this order of priority; winURL is the first.
-    void Run(const std::vector<std::string>& mirrors) {
+    // One run of the worker over mirrors listed in this order of priority (or all of one
+    // priority); winURL is the first.
+    void Run(const std::vector<std::string>& mirrors, bool one_priority = false) {
         PipelineSettings settings;
         settings.client_dir = client_;
         settings.win_url = mirrors.front();
         for (std::size_t i = 0; i < mirrors.size(); ++i)
-            settings.mirrors.push_back({mirrors[i], static_cast<std::int32_t>(i)});
+            settings.mirrors.push_back({mirrors[i], one_priority ? 0 : static_cast<std::int32_t>(i)});
         settings.res_ver = "?v=1";
         settings.env_key = "test-key";
         platform::CurlPackageServices services("CP936");
@@ -164,6 +192,32 @@ TEST_F(Mirrors, ManifestFilesComeWholeThroughDeadErroringAndLyingMirrors) {
         << line;
     EXPECT_NE(line.find("http://127.0.0.1:"), std::string::npos) << line;
     EXPECT_FALSE(fs::exists(client_ / "data/big.pak"));
+}
+
+// A file of several ranges comes over two mirrors of one priority at once, at most two
+// transfers each; the range one of them damages comes again from the other.
+TEST_F(Mirrors, ALargeFileComesAsRangesAtOnceTwoAMirror) {
+    constexpr std::size_t kRange = 4 << 20;  // the launcher's range size
+    const std::string huge = testing::Noise(5 * kRange + 100);
+    Write(release_ / "data/huge.pak", huge);
+    PublishManifest();
+    const std::string path = std::string(kManifestFilesFolder) + "data/huge.pak";
+    Mirror liar(www_, Behaviour::kLies, path, 3 * kRange + 10);
+    Mirror good(www_, Behaviour::kServes);
+    InFlight both;
+    for (Mirror* mirror : {&liar, &good}) {
+        mirror->delay = std::chrono::milliseconds(100);
+        mirror->shared = &both;
+    }
+
+    Run({liar.Url(), good.Url()}, true);
+
+    EXPECT_TRUE(worker_->AllJobsFinished());
+    EXPECT_TRUE(ReadAll(client_ / "data/huge.pak") == huge);
+    EXPECT_TRUE(liar.lied);
+    EXPECT_LE(liar.own.most, 2);
+    EXPECT_LE(good.own.most, 2);
+    EXPECT_GE(both.most, 3);
 }
 
 TEST_F(Mirrors, APackageComesFromTheNextMirrorWhenOneFailsOrLies) {
