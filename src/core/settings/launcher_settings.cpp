@@ -21,6 +21,7 @@ struct KeySet {
 };
 constexpr std::string_view kLauncher = "Launcher";
 constexpr std::string_view kDownloadLimit = "DownloadLimit";
+constexpr std::string_view kProxy = "Proxy";
 
 constexpr KeySet kClientKeys{kClient, "Account", "SID", "Resolution", "FullScreen", "WaitVBlank"};
 constexpr KeySet kOlderKeys{kOlderClient, "默认账号", "默认服务器", "分辨率", "窗口化", "垂直同步"};
@@ -52,6 +53,7 @@ void ReadSettings(const IniDocument& document, SettingsValues& values) {
     ReadKeySet(document, client_section ? kClientKeys : kOlderKeys, values);
     const std::int32_t limit = document.ReadInteger(kLauncher, kDownloadLimit, 0);
     values.download_limit_kb = limit > 0 && limit <= kMaxDownloadLimitKb ? limit : 0;
+    values.proxy = document.ReadString(kLauncher, kProxy, "");
 }
 
 void WriteSettings(IniDocument& document, const SettingsValues& values) {

@@ -29,6 +29,9 @@ struct SettingsValues {
     // The player's bandwidth limit for updates in KB/s, 0 for none; stored as "DownloadLimit"
     // in a section of the launcher's own, which the game does not read.
     std::int32_t download_limit_kb = 0;
+    // The player's proxy, stored as "Proxy" in the launcher's section: empty follows the
+    // environment's proxy variables. Only read: the player writes it, and saving keeps it.
+    std::string proxy;
     std::string settings_file_path;
 };
 
@@ -39,7 +42,7 @@ struct SettingsValues {
 std::string GetSettingsFileName(std::string_view temp_folder, std::string_view title);
 
 // Section "Client" when its "Resolution" is non-empty text, else the older section "客户端";
-// the download limit from section "Launcher".
+// the download limit and the proxy from section "Launcher".
 void ReadSettings(const IniDocument& document, SettingsValues& values);
 // Section "Client", and the download limit when one is set or was stored; every other line of
 // the document stays as it was.

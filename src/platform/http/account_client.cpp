@@ -14,13 +14,14 @@ AccountService AccountServiceFromProfile(const profile::Profile& profile) {
 
 std::optional<account::RegistrationMessage> RegisterAccount(
     const account::RegistrationInput& input, const AccountService& service,
-    const std::atomic<bool>* cancel) {
+    const std::atomic<bool>* cancel, const net::ProxyRoute& proxy) {
     // Every failure, the service's "Err:%d" among them, becomes the player's failure message.
     try {
         const std::string body = account::RegistrationBody(input, service.signing_key);
         PostOptions options;
         options.ca_file = service.ca_file;
         options.cancel = cancel;
+        options.proxy = proxy;
         std::string reply;
         THttpEx::Post1(service.service_url, body, reply, /*bJson=*/false, /*bo163=*/false, options);
         return account::RegistrationReplyMessage(reply);

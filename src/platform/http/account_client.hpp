@@ -8,6 +8,7 @@
 
 #include "core/account/registration.hpp"
 #include "core/account/registration_reply.hpp"
+#include "core/net/proxy_route.hpp"
 
 namespace launcher::profile {
 class Profile;
@@ -26,12 +27,12 @@ struct AccountService {
 // key is malformed.
 AccountService AccountServiceFromProfile(const profile::Profile& profile);
 
-// Sends the signed registration and returns what the player is to be shown: nothing for an empty
-// reply or a request ended by `cancel` (the launcher is closing), the reply's message otherwise,
-// or a failure message (never an exception) when the request cannot be sent or its reply not
-// handled.
+// Sends the signed registration through `proxy` and returns what the player is to be shown:
+// nothing for an empty reply or a request ended by `cancel` (the launcher is closing), the
+// reply's message otherwise, or a failure message (never an exception) when the request cannot
+// be sent or its reply not handled.
 std::optional<account::RegistrationMessage> RegisterAccount(
     const account::RegistrationInput& input, const AccountService& service,
-    const std::atomic<bool>* cancel = nullptr);
+    const std::atomic<bool>* cancel = nullptr, const net::ProxyRoute& proxy = {});
 
 }  // namespace launcher::platform

@@ -21,6 +21,20 @@ std::string_view TrimLine(std::string_view s) {
     return s;
 }
 
+void SetProxy(CURL* handle, const net::ProxyRoute& route) {
+    switch (route.kind) {
+        case net::ProxyRoute::Kind::kEnvironment:
+            break;  // libcurl reads the environment's proxy variables itself
+        case net::ProxyRoute::Kind::kDirect:
+            curl_easy_setopt(handle, CURLOPT_PROXY, "");  // also overrules the environment's
+            break;
+        case net::ProxyRoute::Kind::kAddress:
+            // libcurl still lets the environment's no_proxy exempt hosts from it.
+            curl_easy_setopt(handle, CURLOPT_PROXY, route.address.c_str());
+            break;
+    }
+}
+
 }  // namespace
 
 ConnectionPool::ConnectionPool() : share_(nullptr) {
@@ -74,6 +88,7 @@ CurlTransfer::CurlTransfer(const HttpOptions& options, const std::string& url) :
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     if (options.connections && options.connections->ShareHandle())
         curl_easy_setopt(h, CURLOPT_SHARE, options.connections->ShareHandle());
+    SetProxy(h, options.proxy);
     SetTimeout(options.document_timeout, std::chrono::seconds(0));
 }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/net/proxy_route.hpp"
+
 namespace launcher::platform {
 
 // The browser the catalogue and update requests introduce themselves as.
@@ -59,6 +61,8 @@ struct HttpOptions {
     // Largest piece a download or range is received in. Large pieces cost fewer reads; under a
     // low bandwidth limit smaller ones keep each wait short, so the server sees steady reading.
     long receive_block = 512 * 1024;
+    // Which proxy the transfer goes through; by default the environment's, as libcurl reads it.
+    net::ProxyRoute proxy;
 };
 
 struct HttpResult {

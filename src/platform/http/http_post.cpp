@@ -36,6 +36,7 @@ HttpOptions TransferOptions(const PostOptions& options) {
     http.document_timeout = options.timeout;
     http.max_redirects = 0;
     http.cancel = options.cancel;
+    http.proxy = options.proxy;
     return http;
 }
 

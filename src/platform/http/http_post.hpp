@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/net/proxy_route.hpp"
+
 namespace launcher::platform {
 
 // The request could not be sent or its transfer failed. what() is exactly "Err:%d" with the
@@ -30,6 +32,7 @@ struct PostOptions {
     std::int64_t max_reply_bytes = 1024 * 1024;  // a longer reply fails the request
     // Checked while the request runs; set it from any thread to end the request at once.
     const std::atomic<bool>* cancel = nullptr;
+    net::ProxyRoute proxy;  // which proxy the request goes through
 };
 
 class THttpEx {

@@ -8,9 +8,10 @@
 namespace launcher::platform {
 
 CurlToolServices::CurlToolServices(std::string zip_codepage, const std::atomic<bool>* cancel,
-                                   update::ShareServiceHosts hosts)
+                                   net::ProxyRoute proxy, update::ShareServiceHosts hosts)
     : zip_codepage_(std::move(zip_codepage)), hosts_(std::move(hosts)) {
     options_.cancel = cancel;
+    options_.proxy = std::move(proxy);
 }
 
 update::ShareServiceHosts CurlToolServices::DefaultHosts() {

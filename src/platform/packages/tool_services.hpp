@@ -11,10 +11,11 @@ namespace launcher::platform {
 
 class CurlToolServices : public update::ToolServices {
   public:
-    // `zip_codepage`: the profile's ANSI code page. `cancel` ends a running transfer. `hosts`:
-    // the share and album service hosts, by default those of the compiled-in profile.
+    // `zip_codepage`: the profile's ANSI code page. `cancel` ends a running transfer. `proxy`:
+    // which proxy transfers go through. `hosts`: the share and album service hosts, by default
+    // those of the compiled-in profile.
     CurlToolServices(std::string zip_codepage, const std::atomic<bool>* cancel,
-                     update::ShareServiceHosts hosts = DefaultHosts());
+                     net::ProxyRoute proxy = {}, update::ShareServiceHosts hosts = DefaultHosts());
 
     std::string Fetch(const std::string& url, update::FetchScheme scheme,
                       const std::filesystem::path& file,

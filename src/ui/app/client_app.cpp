@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QUrl>
+#include <cstdio>
 #include <exception>
 
 #include "core/app/controller_rules.hpp"
@@ -33,6 +34,19 @@ std::uint32_t TickCount() {
     return static_cast<std::uint32_t>(QDeadlineTimer::current().deadline());
 }
 
+// A value that cannot be used is told on the error stream even without the trace: the player
+// who wrote it is left wondering otherwise.
+net::ProxyRoute ProxyFromSettings(const std::string& setting) {
+    const net::ProxySetting read = net::ReadProxySetting(setting);
+    if (!read.problem.empty()) {
+        std::fprintf(stderr, "launcher: %s\n", read.problem.c_str());
+        Diagnostics::Instance().Line(Q(read.problem));
+    }
+    if (!setting.empty())
+        Diagnostics::Instance().Line(Q(net::DescribeRoute(read.route)));
+    return read.route;
+}
+
 QColor StatusColour(TMessageType kind) {
     switch (kind) {
         case TMessageType::mtError:
@@ -56,6 +70,8 @@ TuClientApp::TuClientApp(Environment environment, QObject* parent)
     down_manager_ = std::make_unique<TDownManager>();  // before the settings: it takes the limit
     connect(down_manager_.get(), &TDownManager::RunClosed, this, &TuClientApp::PackageRunClosed);
     LoadSettings();
+    proxy_ = ProxyFromSettings(settings_.proxy);
+    down_manager_->SetProxy(proxy_);
     settings_.CurServerID = 0;  // the start-up task reads the file again before the tree fills
     at_check_ver_ = true;
     coder_ = std::make_unique<gate::TMessageCoder>(gate::CreateDefaultCoder(*environment_.profile));
@@ -96,6 +112,8 @@ void TuClientApp::SetMainForm(TMainForm* form, RestOfWindow rest) {
     phone_btn_ = LastCreated<TuPhoneBtn>(*form);
     login_exchange_ = LastCreated<TLoginExchange>(*form);
     web_browser_ = LastCreated<TuWebBrowser>(*form);
+    if (web_browser_)
+        web_browser_->SetProxy(proxy_);
     if (tree_view_) {
         connect(tree_view_, &TuTreeView::Pressed, this, &TuClientApp::TreeMouseDown);
         // Choosing a server with the arrow keys connects as a click on it does.

@@ -19,6 +19,7 @@
 #include "core/config/exe_structure.hpp"
 #include "core/launch/client_location.hpp"
 #include "core/launch/start_game_params.hpp"
+#include "core/net/proxy_route.hpp"
 #include "core/profile/profile.hpp"
 #include "core/settings/launcher_settings.hpp"
 #include "core/gate/frame.hpp"
@@ -205,6 +206,8 @@ signals:
     Environment environment_;
     config::TExecutableStructure exe_info_;
     settings::SettingsValues settings_;
+    // Taken from the settings file at the start: every transfer of the run goes the same way.
+    net::ProxyRoute proxy_;
     store::PrivateSettingsAccess settings_access_;
     std::unique_ptr<catalogue::TServerInfo> server_info_;
     launch::ClientLocation location_;        // g_sMirPath and how it was found

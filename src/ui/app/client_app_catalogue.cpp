@@ -130,6 +130,7 @@ std::optional<std::string> TuClientApp::FetchModInfo(const std::string& address)
         return std::nullopt;
     platform::HttpOptions options;
     options.cancel = &cancel_transfers_;
+    options.proxy = proxy_;
     const platform::HttpResult result =
         RunWhileProcessingEvents([&] { return platform::Http(options).Get(address); });
     if (!DocumentFetched(result)) {
@@ -185,6 +186,7 @@ void TuClientApp::DownLoadSrvList(const std::string& address) {
         options.user_agent.clear();  // the client's default headers
         options.no_cache = false;
         options.cancel = &cancel_transfers_;
+        options.proxy = proxy_;  // set before any worker starts, never changed
         const platform::HttpResult result = platform::Http(options).Get(address);
         const auto refused = result.Ok() ? RefuseUnsignedDocument(address, result.body, options,
                                                                   kCatalogueName)

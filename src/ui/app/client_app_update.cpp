@@ -105,7 +105,8 @@ UpdateRunContext TuClientApp::ItemRunContext() {
             environment_.executable.parent_path().string() + "/",
             environment_.profile->AnsiCodepage(),
             &cancel_transfers_,
-            [this](TMessageType kind, const QString& text) { Print(kind, text); }};
+            [this](TMessageType kind, const QString& text) { Print(kind, text); },
+            proxy_};
 }
 
 // The game cannot start while the launcher replaces itself: start stays off until the swap, or

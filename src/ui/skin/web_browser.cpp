@@ -8,6 +8,7 @@
 
 #include "core/text/html_charset.hpp"
 #include "ui/skin/own_colours.hpp"
+#include "ui/skin/route_proxy_factory.hpp"
 
 namespace launcher::ui {
 
@@ -90,10 +91,7 @@ bool TuWebBrowser::Navigate(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(kTimeoutMs);
-    // Made by the first fetch: the window's first paint does not wait for it.
-    if (!network_)
-        network_ = new QNetworkAccessManager(this);
-    QNetworkReply* reply = network_->get(request);
+    QNetworkReply* reply = Network().get(request);
     pending_ = reply;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > kMaxPageBytes)
@@ -101,6 +99,21 @@ bool TuWebBrowser::Navigate(const QUrl& url) {
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { Finished(reply); });
     return true;
+}
+
+void TuWebBrowser::SetProxy(net::ProxyRoute proxy) {
+    proxy_ = std::move(proxy);
+    if (network_)
+        network_->setProxyFactory(new RouteProxyFactory(proxy_));
+}
+
+// Made by the first fetch: the window's first paint does not wait for it.
+QNetworkAccessManager& TuWebBrowser::Network() {
+    if (!network_) {
+        network_ = new QNetworkAccessManager(this);
+        network_->setProxyFactory(new RouteProxyFactory(proxy_));
+    }
+    return *network_;
 }
 
 void TuWebBrowser::Finished(QNetworkReply* reply) {

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "core/net/proxy_route.hpp"
 #include "ui/skin/skin_published.hpp"
 
 class QNetworkAccessManager;
@@ -26,6 +27,8 @@ class TuWebBrowser : public QTextBrowser, public SkinPublished {
     const QString& OpenUrl() const { return open_url_; }
     // Only http, https and about:blank are fetched; anything else is refused.
     bool Navigate(const QUrl& url);
+    // Which proxy later fetches go through; until set, the environment's.
+    void SetProxy(net::ProxyRoute proxy);
 
   signals:
     // The page arrived and is shown (ok), or the fetch failed (the panel says so in a line of
@@ -34,8 +37,10 @@ class TuWebBrowser : public QTextBrowser, public SkinPublished {
 
   private:
     void Finished(QNetworkReply* reply);
+    QNetworkAccessManager& Network();
 
     QString open_url_;
+    net::ProxyRoute proxy_;
     QNetworkAccessManager* network_ = nullptr;  // made by the first fetch
     QPointer<QNetworkReply> pending_;
 };

@@ -98,6 +98,7 @@ void TDownManager::OpenDown(QWidget* form, update::PipelineSettings settings, bo
             bar->setValue(bar->minimum());  // a new run starts from empty bars
     }
     platform::HttpOptions options;
+    options.proxy = proxy_;
     // With other mirrors to turn to, one that sends nothing is left after a few seconds rather
     // than the half minute a single server is given.
     if (!settings.mirrors.empty())

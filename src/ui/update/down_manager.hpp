@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/net/proxy_route.hpp"
 #include "core/update/down_loads.hpp"
 #include "core/update/pipeline_shared.hpp"
 #include "core/update/rate_limit.hpp"
@@ -61,6 +62,8 @@ class TDownManager : public QObject {
     // The player's bandwidth limit in KB/s, 0 for none: every transfer of this and later runs
     // together, a running one within a tenth of a second.
     void SetDownloadLimit(std::int32_t kilobytes_per_second);
+    // Which proxy the transfers of later runs go through.
+    void SetProxy(net::ProxyRoute proxy) { proxy_ = std::move(proxy); }
 
   signals:
     // The run has ended and its worker is gone.
@@ -78,6 +81,7 @@ class TDownManager : public QObject {
 
     update::PipelineShared shared_;
     std::shared_ptr<update::RateLimit> limit_ = std::make_shared<update::RateLimit>();
+    net::ProxyRoute proxy_;
     std::unique_ptr<platform::CurlPackageServices> services_;
     std::unique_ptr<update::TDownLoads> worker_;
     QTimer timer_;

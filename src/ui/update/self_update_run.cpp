@@ -82,7 +82,7 @@ bool StartSwap(const update::SelfUpdatePlan& plan) {
 }  // namespace
 
 bool RunSelfUpdate(const UpdateRunContext& context, const fs::path& executable) {
-    platform::CurlToolServices services(context.codepage, context.cancel);
+    platform::CurlToolServices services(context.codepage, context.cancel, context.proxy);
     Relay relay(context);
     const update::SelfUpdateContext request{
         context.info,

@@ -96,7 +96,7 @@ void RunUpdateItems(const UpdateRunContext& context, TutDownType type) {
             bar->setValue(0);
         }
     }
-    platform::CurlToolServices services(context.codepage, context.cancel);
+    platform::CurlToolServices services(context.codepage, context.cancel, context.proxy);
     update::TUpdateManager manager(context.info, services);
     manager.HomePath = context.home;
     manager.Cancel = context.cancel;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/catalogue/server_info.hpp"
+#include "core/net/proxy_route.hpp"
 #include "ui/app/application.hpp"
 
 class QWidget;
@@ -22,6 +23,7 @@ struct UpdateRunContext {
     std::string codepage;  // the profile's ANSI code page
     const std::atomic<bool>* cancel;
     std::function<void(TMessageType, const QString&)> print;
+    net::ProxyRoute proxy;  // which proxy the items' transfers go through
 };
 
 // UpdateSysFiles ("关键更新已完成,可以进入游戏了") and UpdateBgFiles ("所有后台文件更新完成...").

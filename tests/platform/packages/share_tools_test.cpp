@@ -68,7 +68,7 @@ class ShareTools : public ::testing::Test {
         item.DownKind = kind;
     }
     std::vector<std::string> Run(std::vector<std::pair<int, int>>* progress = nullptr) {
-        platform::CurlToolServices services("CP936", nullptr, {host_, host_});
+        platform::CurlToolServices services("CP936", nullptr, {}, {host_, host_});
         TUpdateManager manager(info_, services);
         manager.HomePath = (folder_ / "home").string();
         std::vector<std::string> lines;

@@ -149,7 +149,8 @@ TEST_F(UpdateDisplay, ItemRunsPrintTheirLinesAndCompletion) {
                                    nullptr,
                                    [&](TMessageType kind, const QString& text) {
                                        lines.emplace_back(kind, text.toStdString());
-                                   }};
+                                   },
+                                   {}};
 
     add("/a.pak", "off.pak", false);
     RunUpdateItems(context, catalogue::TutDownType::dtSystem);

@@ -1,0 +1,41 @@
+#include "ui/skin/route_proxy_factory.hpp"
+
+#include "core/net/proxy_address.hpp"
+
+namespace launcher::ui {
+
+namespace {
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+QNetworkProxy QtProxy(const net::ProxyAddress& address) {
+    const bool http = address.scheme == "http";
+    QNetworkProxy proxy(http ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
+                        Text(address.host),
+                        static_cast<quint16>(address.port != 0 ? address.port
+                                                               : net::kDefaultProxyPort));
+    // "socks5" resolves names here, "socks5h" leaves them to the proxy.
+    if (address.scheme == "socks5")
+        proxy.setCapabilities(proxy.capabilities() & ~QNetworkProxy::HostNameLookupCapability);
+    proxy.setUser(Text(address.user));
+    proxy.setPassword(Text(address.password));
+    return proxy;
+}
+
+}  // namespace
+
+QList<QNetworkProxy> RouteProxyFactory::queryProxy(const QNetworkProxyQuery& query) {
+    const QUrl url = query.url();
+    const std::optional<std::string> proxy =
+        net::ProxyFor(route_, url.scheme().toStdString(), url.host().toStdString());
+    if (!proxy)
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    const net::ProxyAddressRead read = net::ParseProxyAddress(*proxy);
+    if (!read.address || read.address->scheme == "https")
+        return {};
+    return {QtProxy(*read.address)};
+}
+
+}  // namespace launcher::ui
