@@ -33,9 +33,12 @@ QList<QNetworkProxy> RouteProxyFactory::queryProxy(const QNetworkProxyQuery& que
     if (!proxy)
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     const net::ProxyAddressRead read = net::ParseProxyAddress(*proxy);
-    if (!read.address || read.address->scheme == "https")
-        return {};
-    return {QtProxy(*read.address)};
+    if (read.address && read.address->scheme != "https")
+        return {QtProxy(*read.address)};
+    // An empty list would send the request direct; a proxy fit for nothing fails it.
+    QNetworkProxy unusable(QNetworkProxy::HttpProxy);
+    unusable.setCapabilities({});
+    return {unusable};
 }
 
 }  // namespace launcher::ui

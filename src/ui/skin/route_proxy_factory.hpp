@@ -12,8 +12,8 @@ class RouteProxyFactory : public QNetworkProxyFactory {
   public:
     explicit RouteProxyFactory(net::ProxyRoute route) : route_(std::move(route)) {}
 
-    // No proxy, or the one the rule names. Qt speaks to HTTP and SOCKS5 proxies only: for any
-    // other the list is empty, which fails the request rather than send it around the proxy.
+    // No proxy, or the one the rule names. Qt speaks to HTTP and SOCKS5 proxies only: any other
+    // (or an address that cannot be read) fails the request rather than let it go around.
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override;
 
   private:

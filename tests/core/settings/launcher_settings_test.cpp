@@ -172,6 +172,18 @@ TEST_F(SettingsFile, DownloadLimitRoundTripsInItsOwnSection) {
     }
 }
 
+// The player writes the proxy; the launcher reads it and keeps the line when it saves.
+TEST_F(SettingsFile, TheProxyIsReadAndKeptAsThePlayerWroteIt) {
+    EXPECT_EQ(Load().proxy, "");
+    Put("[Launcher]\r\nProxy = http://user:pw@proxy.example:3128\r\n");
+    SettingsValues values = Load();
+    EXPECT_EQ(values.proxy, "http://user:pw@proxy.example:3128");
+    values.download_limit_kb = 64;
+    ASSERT_TRUE(SaveSettings(values, kCodepage, files_));
+    EXPECT_NE(Content().find("Proxy = http://user:pw@proxy.example:3128\r\n"), std::string::npos);
+    EXPECT_EQ(Load().proxy, "http://user:pw@proxy.example:3128");
+}
+
 TEST_F(SettingsFile, SaveWithoutPathOrIntoAMissingFolderFails) {
     SettingsValues values;
     EXPECT_FALSE(SaveSettings(values, kCodepage, files_));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,7 +73,8 @@ class CatalogueServer {
                            std::string(32, '0') + R"("})");
             res.set_content(mod, "application/json");
         });
-        server_.Get(R"(/slow/.*)", [](const httplib::Request&, httplib::Response& res) {
+        server_.Get(R"(/slow/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            ++slow_requests;
             std::this_thread::sleep_for(std::chrono::seconds(1));
             res.status = 404;
         });
@@ -107,6 +109,7 @@ class CatalogueServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     std::atomic<bool> later_published{false};
+    std::atomic<int> slow_requests{0};  // under /slow/: packages and the launcher's own update
 
   private:
     std::string ModInfo(const std::string& srvlist_path) const {
@@ -141,6 +144,25 @@ class LoopbackPort {
   private:
     int fd_;
     int port_ = 0;
+};
+
+// The start-up task writes the registry store and a desktop shortcut under the home folder.
+class PrivateHome {
+  public:
+    explicit PrivateHome(const QString& folder)
+        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
+        QDir(folder).mkpath("home/Desktop");
+        qputenv("HOME", (folder + "/home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (folder + "/home/.config").toUtf8());
+    }
+    ~PrivateHome() {
+        qputenv("HOME", home_);
+        qputenv("XDG_CONFIG_HOME", config_);
+    }
+
+  private:
+    QByteArray home_;
+    QByteArray config_;
 };
 
 class ClientAppTest : public ::testing::Test {

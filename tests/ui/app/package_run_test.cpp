@@ -1,6 +1,5 @@
 // The controller while package runs are open: the game cannot be started, and a repair asks
 // first and waits for the run under way.
-#include <QDir>
 #include <QTest>
 
 #include <algorithm>
@@ -10,25 +9,6 @@
 
 namespace launcher::ui {
 namespace {
-
-// The start-up task writes the registry store and a desktop shortcut under the home folder.
-class PrivateHome {
-  public:
-    explicit PrivateHome(const QString& folder)
-        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
-        QDir(folder).mkpath("home/Desktop");
-        qputenv("HOME", (folder + "/home").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (folder + "/home/.config").toUtf8());
-    }
-    ~PrivateHome() {
-        qputenv("HOME", home_);
-        qputenv("XDG_CONFIG_HOME", config_);
-    }
-
-  private:
-    QByteArray home_;
-    QByteArray config_;
-};
 
 TEST_F(ClientAppTest, StartStaysOffWhilePackagesAreWrittenAndRepairWaitsItsTurn) {
     CatalogueServer server;

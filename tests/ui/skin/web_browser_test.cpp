@@ -4,8 +4,11 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <map>
 #include <thread>
 
+#include "support/forward_proxy.hpp"
+#include "support/proxy_environment.hpp"
 #include "support/refused_port.hpp"
 #include "support/skin_objects.hpp"
 #include "ui/skin/web_browser.hpp"
@@ -124,6 +127,44 @@ TEST(TuWebBrowser, AFailedPageShowsAShortLineOnThePanelsColours) {
         }
         EXPECT_LT(nearest_to_text, 60) << "the line is drawn in the panel's text colour";
     }
+}
+
+// The news page goes the way the launcher's transfers go: through the environment's or the
+// settings file's proxy, direct for what no_proxy names, and never around a proxy it cannot
+// speak to.
+TEST(TuWebBrowser, FetchesThroughTheLaunchersProxy) {
+    NewsServer server;
+    const launcher::testing::ForwardProxy proxy;
+    const launcher::testing::RefusedPort refused;
+    const std::string dead = "http://127.0.0.1:" + std::to_string(refused.Port());
+    using Kind = net::ProxyRoute::Kind;
+    const net::ProxyRoute environment;
+    const struct {
+        const char* label;
+        std::map<std::string, std::string> variables;
+        net::ProxyRoute route;
+        bool shown, proxied;
+    } cases[] = {
+        {"http_proxy", {{"http_proxy", proxy.Address()}}, environment, true, true},
+        {"no_proxy names the server", {{"http_proxy", dead}, {"no_proxy", "localhost,127.0.0.1"}},
+         environment, true, false},
+        {"the setting", {{"http_proxy", dead}}, {Kind::kAddress, proxy.Address()}, true, true},
+        {"direct", {{"http_proxy", dead}}, {Kind::kDirect, {}}, true, false},
+        {"an HTTPS proxy", {}, {Kind::kAddress, "https://127.0.0.1:" + std::to_string(proxy.Port())},
+         false, false},
+    };
+    for (const auto& c : cases) {
+        const launcher::testing::ProxyEnvironment variables(c.variables);
+        const std::size_t before = proxy.Requests().size();
+        TuWebBrowser browser;
+        browser.SetProxy(c.route);
+        QSignalSpy loaded(&browser, &TuWebBrowser::PageLoaded);
+        ASSERT_TRUE(browser.Navigate(server.Url("/more")));
+        ASSERT_TRUE(loaded.wait(30000)) << c.label;
+        EXPECT_EQ(loaded.takeFirst().at(0).toBool(), c.shown) << c.label;
+        EXPECT_EQ(proxy.Requests().size() - before, c.proxied ? 1u : 0u) << c.label;
+    }
+    EXPECT_EQ(proxy.Requests().front(), server.Url("/more").toString().toStdString());
 }
 
 TEST(TuWebBrowser, FetchesOnlyWebPages) {
