@@ -54,8 +54,8 @@ class ForwardProxy {
         httplib::Client origin(req.target.substr(0, path));
         const std::string target = req.target.substr(path);
         const std::string type = req.get_header_value("Content-Type");
-        const auto answer = req.method == "POST" ? origin.Post(target, req.body, type)
-                                                 : origin.Get(target);
+        const auto answer =
+            req.method == "POST" ? origin.Post(target, req.body, type) : origin.Get(target);
         if (!answer) {
             res.status = 502;
             return;

@@ -139,9 +139,8 @@ std::string RedactUserInfo(std::string_view text) {
     if (at == std::string_view::npos)
         return std::string(text);
     const std::size_t scheme_end = text.find("://");
-    const std::size_t start = scheme_end != std::string_view::npos && scheme_end < at
-                                  ? scheme_end + 3
-                                  : 0;
+    const std::size_t start =
+        scheme_end != std::string_view::npos && scheme_end < at ? scheme_end + 3 : 0;
     return std::string(text.substr(0, start)) + "***" + std::string(text.substr(at));
 }
 

@@ -130,8 +130,9 @@ ProxySetting ReadProxySetting(std::string_view text) {
         problem = "it names no port";
     if (problem.empty())
         return {{ProxyRoute::Kind::kAddress, std::string(text)}, {}};
-    return {{}, "the settings file's proxy \"" + RedactUserInfo(text) + "\" is ignored (" +
-                    problem + "): the environment's proxy variables hold"};
+    return {{},
+            "the settings file's proxy \"" + RedactUserInfo(text) + "\" is ignored (" + problem +
+                "): the environment's proxy variables hold"};
 }
 
 std::string DescribeRoute(const ProxyRoute& route) {

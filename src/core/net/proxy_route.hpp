@@ -46,10 +46,10 @@ std::optional<std::string> ProcessEnvironment(const char* name);
 bool NoProxyMatches(std::string_view no_proxy, std::string_view host);
 
 // The proxy address a request for `scheme`://`host` goes through (the scheme in lower case),
-// or nothing when it goes direct. As curl decides: no_proxy (else NO_PROXY) first; then the route's address; else the
-// scheme's own variable (for http only the lower-case http_proxy, for others the lower-case
-// then the upper-case one), then all_proxy, ALL_PROXY. The first variable that is set decides,
-// and an empty one names no proxy.
+// or nothing when it goes direct. As curl decides: no_proxy (else NO_PROXY) first; then the route's
+// address; else the scheme's own variable (for http only the lower-case http_proxy, for others the
+// lower-case then the upper-case one), then all_proxy, ALL_PROXY. The first variable that is set
+// decides, and an empty one names no proxy.
 std::optional<std::string> ProxyFor(const ProxyRoute& route, std::string_view scheme,
                                     std::string_view host,
                                     const EnvironmentLookup& environment = ProcessEnvironment);

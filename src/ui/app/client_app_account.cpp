@@ -61,7 +61,8 @@ TFrmNewAccount::RegisterCall TuClientApp::AccountRegistration() const {
         // Closing the launcher ends a pending request at once: it must not hold the process
         // (and its single-instance lock) until the request times out.
         return [service = platform::AccountServiceFromProfile(*environment_.profile),
-                cancel = &cancel_transfers_, proxy = proxy_](const account::RegistrationInput& input) {
+                cancel = &cancel_transfers_,
+                proxy = proxy_](const account::RegistrationInput& input) {
             return platform::RegisterAccount(input, service, cancel, proxy);
         };
     } catch (const std::exception& error) {

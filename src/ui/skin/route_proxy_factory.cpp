@@ -6,21 +6,17 @@ namespace launcher::ui {
 
 namespace {
 
-QString Text(const std::string& utf8) {
-    return QString::fromStdString(utf8);
-}
-
 QNetworkProxy QtProxy(const net::ProxyAddress& address) {
     const bool http = address.scheme == "http";
-    QNetworkProxy proxy(http ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
-                        Text(address.host),
-                        static_cast<quint16>(address.port != 0 ? address.port
-                                                               : net::kDefaultProxyPort));
+    QNetworkProxy proxy(
+        http ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
+        QString::fromStdString(address.host),
+        static_cast<quint16>(address.port != 0 ? address.port : net::kDefaultProxyPort));
     // "socks5" resolves names here, "socks5h" leaves them to the proxy.
     if (address.scheme == "socks5")
         proxy.setCapabilities(proxy.capabilities() & ~QNetworkProxy::HostNameLookupCapability);
-    proxy.setUser(Text(address.user));
-    proxy.setPassword(Text(address.password));
+    proxy.setUser(QString::fromStdString(address.user));
+    proxy.setPassword(QString::fromStdString(address.password));
     return proxy;
 }
 

@@ -141,17 +141,25 @@ TEST(ProxyFor, FollowsTheSettingThenTheEnvironmentAsCurlDoes) {
         {{{"http_proxy", "http://env:1"}}, environment, "http", "http://env:1"},
         {{{"HTTP_PROXY", "http://env:1"}}, environment, "http", nullptr},
         {{{"HTTPS_PROXY", "http://env:2"}}, environment, "https", "http://env:2"},
-        {{{"https_proxy", "http://low:2"}, {"HTTPS_PROXY", "http://up:2"}}, environment, "https",
+        {{{"https_proxy", "http://low:2"}, {"HTTPS_PROXY", "http://up:2"}},
+         environment,
+         "https",
          "http://low:2"},
         {{{"http_proxy", "http://env:1"}}, environment, "https", nullptr},
         {{{"ALL_PROXY", "socks5://all:3"}}, environment, "https", "socks5://all:3"},
         {{{"http_proxy", ""}, {"all_proxy", "http://all:3"}}, environment, "http", nullptr},
-        {{{"http_proxy", "http://env:1"}, {"no_proxy", "target.test"}}, environment, "http",
+        {{{"http_proxy", "http://env:1"}, {"no_proxy", "target.test"}},
+         environment,
+         "http",
          nullptr},
-        {{{"http_proxy", "http://env:1"}, {"NO_PROXY", "target.test"}}, environment, "http",
+        {{{"http_proxy", "http://env:1"}, {"NO_PROXY", "target.test"}},
+         environment,
+         "http",
          nullptr},
         {{{"http_proxy", "http://env:1"}, {"no_proxy", ""}, {"NO_PROXY", "target.test"}},
-         environment, "http", "http://env:1"},
+         environment,
+         "http",
+         "http://env:1"},
         {{}, setting, "https", "http://set:1"},
         {{{"http_proxy", "http://env:1"}}, setting, "http", "http://set:1"},
         {{{"no_proxy", "*"}}, setting, "http", nullptr},
@@ -162,8 +170,7 @@ TEST(ProxyFor, FollowsTheSettingThenTheEnvironmentAsCurlDoes) {
             const auto found = c.variables.find(name);
             return found == c.variables.end() ? std::nullopt : std::optional(found->second);
         };
-        const std::optional<std::string> proxy =
-            ProxyFor(c.route, c.scheme, "target.test", lookup);
+        const std::optional<std::string> proxy = ProxyFor(c.route, c.scheme, "target.test", lookup);
         EXPECT_EQ(proxy.value_or("direct"), c.expected ? c.expected : "direct")
             << c.scheme << " " << (c.variables.empty() ? "" : c.variables.begin()->first);
     }

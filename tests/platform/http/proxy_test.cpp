@@ -65,10 +65,14 @@ TEST_F(ProxyTest, GoesThroughTheProxyTheEnvironmentOrTheSettingNames) {
         {"no proxy anywhere", {}, environment, false},
         {"http_proxy", {{"http_proxy", through}}, environment, true},
         {"all_proxy", {{"all_proxy", through}}, environment, true},
-        {"no_proxy names the target", {{"http_proxy", dead}, {"no_proxy", "127.0.0.1"}},
-         environment, false},
-        {"no_proxy names a network", {{"http_proxy", dead}, {"no_proxy", "x.test,127.0.0.0/8"}},
-         environment, false},
+        {"no_proxy names the target",
+         {{"http_proxy", dead}, {"no_proxy", "127.0.0.1"}},
+         environment,
+         false},
+        {"no_proxy names a network",
+         {{"http_proxy", dead}, {"no_proxy", "x.test,127.0.0.0/8"}},
+         environment,
+         false},
         {"the setting without environment", {}, setting, true},
         {"the setting over http_proxy", {{"http_proxy", dead}}, setting, true},
         {"no_proxy holds for the setting", {{"no_proxy", "127.0.0.1"}}, setting, false},
@@ -91,8 +95,7 @@ TEST_F(ProxyTest, CredentialsGoToTheProxyAndNeverIntoAFailure) {
     ASSERT_TRUE(Http(options).Get(target_->Url("/doc")).Ok());
     EXPECT_EQ(proxy_.Authorizations().back(), "Basic cGxheWVyOnNlY3JldA==");  // player:secret
 
-    options.proxy.address =
-        "http://player:secret@127.0.0.1:" + std::to_string(dead_proxy_.Port());
+    options.proxy.address = "http://player:secret@127.0.0.1:" + std::to_string(dead_proxy_.Port());
     const HttpResult failed = Http(options).Get(target_->Url("/doc"));
     EXPECT_FALSE(failed.Ok());
     EXPECT_EQ(failed.FailureText().find("secret"), std::string::npos) << failed.FailureText();

@@ -18,8 +18,7 @@ class ClientAppProxyTest : public ClientAppTest {
     std::unique_ptr<TuClientApp> Start(const std::string& title, const std::string& proxy) {
         WriteSettings(title, "[Launcher]\r\nProxy=" + proxy + "\r\n");
         news_ = std::make_unique<TuWebBrowser>(&form_);
-        news_->SetPublished("OpenUrl", skin::Value::Utf8Text(server_.Url("/html")),
-                            SkinContext{});
+        news_->SetPublished("OpenUrl", skin::Value::Utf8Text(server_.Url("/html")), SkinContext{});
         QSignalSpy loaded(news_.get(), &TuWebBrowser::PageLoaded);
         auto controller = MakeController(testing::DemoRecord(title, server_.Url("/mod-slow")));
         controller->Open();

@@ -150,8 +150,11 @@ TEST(TuWebBrowser, FetchesThroughTheLaunchersProxy) {
          environment, true, false},
         {"the setting", {{"http_proxy", dead}}, {Kind::kAddress, proxy.Address()}, true, true},
         {"direct", {{"http_proxy", dead}}, {Kind::kDirect, {}}, true, false},
-        {"an HTTPS proxy", {}, {Kind::kAddress, "https://127.0.0.1:" + std::to_string(proxy.Port())},
-         false, false},
+        {"an HTTPS proxy",
+         {},
+         {Kind::kAddress, "https://127.0.0.1:" + std::to_string(proxy.Port())},
+         false,
+         false},
     };
     for (const auto& c : cases) {
         const launcher::testing::ProxyEnvironment variables(c.variables);
