@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/common/error.hpp"
+#include "core/common/parallel.hpp"
 #include "core/common/replace_file.hpp"
 #include "core/common/whole_number.hpp"
 
@@ -158,6 +159,28 @@ FolderStamps::~FolderStamps() {
 }
 
 std::optional<FileStamp> FolderStamps::Of(const std::string& relative) {
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = ahead_.find(relative);
+        if (found != ahead_.end()) {
+            const std::optional<FileStamp> stamp = found->second;
+            ahead_.erase(found);
+            return stamp;
+        }
+    }
+    return Ask(relative);
+}
+
+void FolderStamps::TakeAhead(const std::vector<std::string>& relatives) {
+    std::vector<std::optional<FileStamp>> stamps(relatives.size());
+    ForEachIndex(relatives.size(), 2,
+                 [&](std::size_t i, std::size_t) { stamps[i] = Ask(relatives[i]); });
+    const std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < relatives.size(); ++i)
+        ahead_.emplace(relatives[i], stamps[i]);
+}
+
+std::optional<FileStamp> FolderStamps::Ask(const std::string& relative) {
 #if defined(__unix__)
     const std::size_t slash = relative.rfind('/');
     const std::string_view folder = slash == std::string::npos
@@ -193,68 +216,108 @@ DigestCache::DigestCache(fs::path file) : file_(std::move(file)) {
 
 // One line a file: path, size, modification time, block size, sha256 (empty when only the
 // blocks were digested), block sha256s joined by commas, separated by tabs (paths hold neither
-// tabs nor line breaks).
+// tabs nor line breaks). A later line for a path replaces an earlier one; "path<TAB>-" forgets
+// it.
 void DigestCache::Load() {
     std::ifstream in(file_, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        if (std::optional<std::pair<std::string, Entry>> entry = ReadEntry(line))
-            entries_.insert_or_assign(std::move(entry->first), std::move(entry->second));
+        ++lines_;
+        ends_whole_ = !in.eof();
+        ReadLine(line);
     }
 }
 
-std::optional<std::pair<std::string, DigestCache::Entry>> DigestCache::ReadEntry(
-    std::string_view line) {
+void DigestCache::ReadLine(std::string_view line) {
     const std::vector<std::string_view> fields = Split(line, '\t');
+    if (fields.size() == 2 && fields[1] == "-") {
+        entries_.erase(std::string(fields[0]));
+        return;
+    }
     if (fields.size() != 6)
-        return std::nullopt;
+        return;
     const auto size = ParseWholeNumber(fields[1]);
     const auto modified = ParseWholeNumber(fields[2]);
     const auto block_size = ParseWholeNumber(fields[3]);
     if (!size || !modified || !block_size || *block_size <= 0)
-        return std::nullopt;
+        return;
     Entry entry{{*size, *modified}, *block_size, {*size, std::nullopt, {}}};
     if (!fields[4].empty() && !(entry.digests.sha256 = DigestFromHex(fields[4])))
-        return std::nullopt;
+        return;
     if (!fields[5].empty()) {
         for (std::string_view text : Split(fields[5], ',')) {
             const std::optional<Digest> block = DigestFromHex(text);
             if (!block)
-                return std::nullopt;
+                return;
             entry.digests.blocks.push_back(*block);
         }
     }
-    return std::pair{std::string(fields[0]), std::move(entry)};
+    entries_.insert_or_assign(std::string(fields[0]), std::move(entry));
 }
 
+void DigestCache::AppendLine(std::string& out, const std::string& path) const {
+    out += path;
+    const auto found = entries_.find(path);
+    if (found == entries_.end()) {
+        out += "\t-\n";
+        return;
+    }
+    const Entry& entry = found->second;
+    for (const std::int64_t number : {entry.stamp.size, entry.stamp.modified, entry.block_size}) {
+        out += '\t';
+        AppendNumber(out, number);
+    }
+    out += '\t';
+    if (entry.digests.sha256)
+        AppendHex(out, *entry.digests.sha256);
+    out += '\t';
+    for (std::size_t i = 0; i < entry.digests.blocks.size(); ++i) {
+        if (i)
+            out += ',';
+        AppendHex(out, entry.digests.blocks[i]);
+    }
+    out += '\n';
+}
+
+// A run changes a few entries of thousands: they are appended, and the file is written whole
+// only when stale lines would make up most of it.
 void DigestCache::Save() {
     const std::lock_guard lock(mutex_);
-    if (file_.empty() || !changed_)
+    if (file_.empty() || changed_.empty())
         return;
-    changed_ = false;
     std::string out;
-    for (const auto& [path, entry] : entries_) {
-        out += path;
-        for (const std::int64_t number :
-             {entry.stamp.size, entry.stamp.modified, entry.block_size}) {
-            out += '\t';
-            AppendNumber(out, number);
-        }
-        out += '\t';
-        if (entry.digests.sha256)
-            AppendHex(out, *entry.digests.sha256);
-        out += '\t';
-        for (std::size_t i = 0; i < entry.digests.blocks.size(); ++i) {
-            if (i)
-                out += ',';
-            AppendHex(out, entry.digests.blocks[i]);
-        }
-        out += '\n';
-    }
     try {
+        if (lines_ + changed_.size() <= 2 * entries_.size() + 16 && fs::exists(file_)) {
+            if (!ends_whole_)
+                out += '\n';  // a line cut short by a crash stays on its own, skipped
+            for (const std::string& path : changed_)
+                AppendLine(out, path);
+            std::ofstream append(file_, std::ios::binary | std::ios::app);
+            if (append.write(out.data(), static_cast<std::streamsize>(out.size())).flush()) {
+                lines_ += changed_.size() + (ends_whole_ ? 0 : 1);
+                ends_whole_ = true;
+                changed_.clear();
+            }
+            return;
+        }
+        for (const auto& [path, entry] : entries_)
+            AppendLine(out, path);
         ReplaceFile(file_, {out});
-    } catch (const IoError&) {
+        lines_ = entries_.size();
+        ends_whole_ = true;
+        changed_.clear();
+    } catch (const std::exception&) {
+        // Not written: the next run reads those files again.
     }
+}
+
+std::vector<std::string> DigestCache::Paths() {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> paths;
+    paths.reserve(entries_.size());
+    for (const auto& [path, entry] : entries_)
+        paths.push_back(path);
+    return paths;
 }
 
 std::optional<FileDigests> DigestCache::Digests(const std::string& relative, const fs::path& folder,
@@ -264,7 +327,8 @@ std::optional<FileDigests> DigestCache::Digests(const std::string& relative, con
     {
         const std::lock_guard lock(mutex_);
         if (!stamp) {
-            changed_ = entries_.erase(relative) > 0 || changed_;
+            if (entries_.erase(relative) > 0)
+                changed_.insert(relative);
             return std::nullopt;
         }
         const auto found = entries_.find(relative);
@@ -286,7 +350,7 @@ void DigestCache::Remember(const std::string& relative, const FileStamp& stamp,
                            std::int64_t block_size, FileDigests digests) {
     const std::lock_guard lock(mutex_);
     entries_[relative] = Entry{stamp, block_size, std::move(digests)};
-    changed_ = true;
+    changed_.insert(relative);
 }
 
 }  // namespace launcher::update

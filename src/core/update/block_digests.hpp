@@ -10,8 +10,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,16 +76,23 @@ class FolderStamps {
     ~FolderStamps();
     FolderStamps(const FolderStamps&) = delete;
     FolderStamps& operator=(const FolderStamps&) = delete;
+    // A stamp taken ahead is given once; after that the file is asked again.
     std::optional<FileStamp> Of(const std::string& relative);
+    // Takes the stamps of these files now, while other work runs, for Of to give later.
+    void TakeAhead(const std::vector<std::string>& relatives);
 
   private:
+    std::optional<FileStamp> Ask(const std::string& relative);
+
     std::filesystem::path root_;
     std::mutex mutex_;
     std::map<std::string, int, std::less<>> folders_;  // open descriptors; -1: cannot be opened
+    std::unordered_map<std::string, std::optional<FileStamp>> ahead_;
 };
 
 // Digests by relative path, valid while the file's stamp and the block size are unchanged. The
-// file it is kept in is rewritten whole; a damaged line is skipped.
+// file it is kept in takes the changes of a run at its end, and is rewritten whole only when
+// those make most of it; a damaged line is skipped.
 class DigestCache {
   public:
     // An empty path keeps the cache in memory only.
@@ -101,6 +110,8 @@ class DigestCache {
                   FileDigests digests);
     // Files actually read since the cache was made.
     int FilesRead() const { return files_read_; }
+    // The relative paths of every file it knows.
+    std::vector<std::string> Paths();
     // Writes the cache when it changed; a cache that cannot be written only costs reading
     // files again.
     void Save();
@@ -112,13 +123,16 @@ class DigestCache {
         FileDigests digests;
     };
     void Load();
-    static std::optional<std::pair<std::string, Entry>> ReadEntry(std::string_view line);
+    void ReadLine(std::string_view line);
+    void AppendLine(std::string& out, const std::string& path) const;
 
     std::filesystem::path file_;
     std::mutex mutex_;  // files are built on two threads at once
     std::map<std::string, Entry> entries_;
+    std::set<std::string> changed_;  // since it was read or written; erased ones too
+    std::size_t lines_ = 0;          // in the file
+    bool ends_whole_ = true;         // the file's last line is whole
     int files_read_ = 0;
-    bool changed_ = false;
 };
 
 }  // namespace launcher::update

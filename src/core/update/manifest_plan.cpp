@@ -47,11 +47,9 @@ FilePlan PlanFile(const Manifest& manifest, const ManifestFile& file,
 }  // namespace
 
 ManifestPlan PlanManifest(const Manifest& manifest, const LocalDigestsFn& local,
-                          const VerifiedPartsFn& verified_parts) {
-    // Finding the local digests is most of the work (a status call a file, or reading the
-    // file): two threads take it.
+                          const VerifiedPartsFn& verified_parts, std::size_t workers) {
     std::vector<std::optional<FileDigests>> found(manifest.files.size());
-    ForEachIndex(found.size(), 2, [&](std::size_t index, std::size_t) {
+    ForEachIndex(found.size(), workers, [&](std::size_t index, std::size_t) {
         found[index] = local(manifest.files[index]);
     });
     ManifestPlan plan;

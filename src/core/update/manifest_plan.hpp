@@ -42,11 +42,11 @@ std::int64_t BlockOffset(const Manifest& manifest, std::int64_t index);
 std::int64_t BlockLength(const Manifest& manifest, const ManifestFile& file, std::int64_t index);
 
 // `local` gives the digests of the client's copy of a file (nothing when it has none), called
-// from two threads at once; `verified_parts` the blocks of each file's temporary file an
+// from `workers` threads at once; `verified_parts` the blocks of each file's temporary file an
 // earlier run verified.
 using LocalDigestsFn = std::function<std::optional<FileDigests>(const ManifestFile&)>;
 using VerifiedPartsFn = std::function<std::set<std::int64_t>(const ManifestFile&)>;
 ManifestPlan PlanManifest(const Manifest& manifest, const LocalDigestsFn& local,
-                          const VerifiedPartsFn& verified_parts);
+                          const VerifiedPartsFn& verified_parts, std::size_t workers = 1);
 
 }  // namespace launcher::update

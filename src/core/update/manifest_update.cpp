@@ -1,6 +1,7 @@
 #include "core/update/manifest_update.hpp"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <system_error>
@@ -49,7 +50,7 @@ class ManifestRun {
     ManifestRun(const ManifestRunSettings& settings, MirrorChoice& mirrors,
                 PackageServices& services, PipelineShared& shared,
                 const std::atomic<bool>& cancel, const Manifest& manifest,
-                const std::string& manifest_text, DigestCache& cache)
+                const std::string& manifest_text, DigestCache& cache, FolderStamps& stamps)
         : settings_(settings),
           mirrors_(mirrors),
           services_(services),
@@ -57,6 +58,7 @@ class ManifestRun {
           cancel_(cancel),
           manifest_(manifest),
           cache_(cache),
+          stamps_(stamps),
           journal_(settings.client_dir, Sha256Hex(manifest_text.data(), manifest_text.size())) {}
 
     ManifestOutcome Run() {
@@ -74,11 +76,10 @@ class ManifestRun {
 
   private:
     ManifestPlan Plan() {
-        FolderStamps stamps(settings_.client_dir);
         return PlanManifest(
             manifest_,
             [&](const ManifestFile& file) -> std::optional<FileDigests> {
-                const std::optional<FileStamp> stamp = stamps.Of(file.path);
+                const std::optional<FileStamp> stamp = stamps_.Of(file.path);
                 const std::optional<FileStamp> installed = journal_.Installed(file.path);
                 if (installed && stamp == installed)
                     return FileDigests{file.size, file.sha256, file.blocks};
@@ -87,7 +88,10 @@ class ManifestRun {
                 return cache_.Digests(file.path, settings_.client_dir, stamp,
                                       manifest_.block_size, settings_.repair, &cancel_);
             },
-            [&](const ManifestFile& file) { return journal_.VerifiedBlocks(file.path); });
+            [&](const ManifestFile& file) { return journal_.VerifiedBlocks(file.path); },
+            // Reading every file is worth two threads; looking each up in the cache is not
+            // worth their locks.
+            settings_.repair ? 2 : 1);
     }
 
     // Every planned file is built whole beside the old one before it replaces it: the sum of
@@ -171,6 +175,7 @@ class ManifestRun {
     const std::atomic<bool>& cancel_;
     const Manifest& manifest_;
     DigestCache& cache_;
+    FolderStamps& stamps_;
     ManifestJournal journal_;
     std::atomic<std::int64_t> fetched_{0};
     ManifestOutcome outcome_;
@@ -188,6 +193,20 @@ std::optional<std::string> Refusal(const std::string& text, const std::string& a
     if (check.Accepted())
         return std::nullopt;
     return DocumentRefusedLine(address, check, "更新清单");
+}
+
+// What the client folder holds, as far as the cache knows it: read while the manifest is
+// fetched and read, which for a large client take milliseconds each.
+struct LocalFiles {
+    std::unique_ptr<DigestCache> cache;
+    std::unique_ptr<FolderStamps> stamps;
+};
+
+LocalFiles LookAtLocalFiles(const ManifestRunSettings& settings) {
+    LocalFiles files{std::make_unique<DigestCache>(settings.digest_cache),
+                     std::make_unique<FolderStamps>(settings.client_dir)};
+    files.stamps->TakeAhead(files.cache->Paths());
+    return files;
 }
 
 bool Needed(const ManifestRunSettings& settings, const Manifest& manifest,
@@ -248,10 +267,7 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
                                                  const std::atomic<bool>& cancel) {
     MirrorChoice win_url_only(RunMirrors(settings.win_url, {}));
     MirrorChoice& mirrors = settings.mirrors ? *settings.mirrors : win_url_only;
-    // Read while the manifest is fetched and read: for a large client each takes milliseconds.
-    std::future<std::unique_ptr<DigestCache>> cache = std::async(std::launch::async, [&settings] {
-        return std::make_unique<DigestCache>(settings.digest_cache);
-    });
+    std::future<LocalFiles> local = std::async(std::launch::async, LookAtLocalFiles, std::cref(settings));
     PublishedManifest published = FetchManifest(mirrors, services, cancel);
     ManifestOutcome outcome;
     if (!published.text && published.refusal) {
@@ -281,7 +297,9 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
         outcome.complete = true;
         return outcome;
     }
-    return ManifestRun(settings, mirrors, services, shared, cancel, manifest, text, *cache.get())
+    const LocalFiles files = local.get();
+    return ManifestRun(settings, mirrors, services, shared, cancel, manifest, text, *files.cache,
+                       *files.stamps)
         .Run();
 }
 
