@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "launcher_process.hpp"
+#include "support/refused_port.hpp"
 
 namespace launcher::testing {
 namespace {
@@ -87,11 +88,17 @@ class ManifestUpdate : public ::testing::Test {
     }
 
     std::unique_ptr<Program> Serve(const QStringList& options = {}) {
+        return ServeRoot(www_, base_, options);
+    }
+
+    // A server of `root`, whose address goes to `base`.
+    static std::unique_ptr<Program> ServeRoot(const QString& root, std::string& base,
+                                              const QStringList& options = {}) {
         auto server = std::make_unique<Program>(
-            LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0", "--root", www_} + options);
+            LAUNCHERCTL, QStringList{"serve", "--http", "127.0.0.1:0", "--root", root} + options);
         const int port = PortOf(server->WaitForLine("listening on http://"));
         EXPECT_GT(port, 0);
-        base_ = "http://127.0.0.1:" + std::to_string(port);
+        base = "http://127.0.0.1:" + std::to_string(port);
         return server;
     }
 
@@ -110,10 +117,12 @@ class ManifestUpdate : public ::testing::Test {
         return launcher;
     }
 
-    void PointCatalogueAt(const std::string& files_base) {
-        WriteText(www_ + "/mod.json", R"({"resVer":"","modData":[{"srvlist":")" + base_ +
-                                          R"(/srv.json","winURL":")" + files_base +
-                                          R"(/win/"}]})");
+    // With `mirrors`: the JSON of winMirrors.
+    void PointCatalogueAt(const std::string& files_base, const std::string& mirrors = {}) {
+        WriteText(www_ + "/mod.json",
+                  R"({"resVer":"","modData":[{"srvlist":")" + base_ + R"(/srv.json","winURL":")" +
+                      files_base + R"(/win/")" +
+                      (mirrors.empty() ? "" : R"(,"winMirrors":)" + mirrors) + "}]}");
     }
 
     // Runs the launcher until `line` is printed, then closes it.
@@ -239,6 +248,48 @@ TEST_F(ManifestUpdate, AKeyedLauncherTakesOnlyASignedManifest) {
                            "/win/mod_tarn_manifest.json");
     EXPECT_EQ(ReadBytes(client_ + "/data/a.txt"), "a");
     EXPECT_EQ(ReadBytes(client_ + "/mod_tarn_version.txt"), R"({"version":"1.0"})");
+}
+
+// Mirrors before winURL that refuse, answer errors or serve a damaged block, and a slow
+// winURL: the client comes right, and the liar is asked for nothing of that file after its lie.
+// Without winURL every mirror fails the block: the red line names it and the last cause.
+TEST_F(ManifestUpdate, DeadErroringAndLyingMirrorsStillBringTheRelease) {
+    const QString lies = folder_.path() + "/lies";
+    const QString nothing = folder_.path() + "/nothing";
+    QDir().mkpath(nothing);
+    for (const char* name : {"mod_tarn_manifest.json", "mod_tarn_files/Game.exe",
+                             "mod_tarn_files/data/a.txt", "mod_tarn_files/data/b.txt"})
+        WriteBytes(lies + "/win/" + name, ReadBytes(www_ + "/win/" + name));
+    QByteArray damaged = ReadBytes(www_ + "/win/mod_tarn_files/data/big.pak");
+    damaged[5 * kBlock + 9] = static_cast<char>(damaged[5 * kBlock + 9] ^ 0x40);
+    WriteBytes(lies + "/win/mod_tarn_files/data/big.pak", damaged);
+    const auto slow = Serve({"--throttle", "2000000"});
+    std::string liar_base;
+    std::string erroring_base;
+    const auto liar = ServeRoot(lies, liar_base);
+    const auto erroring = ServeRoot(nothing, erroring_base);
+    RefusedPort dead;
+    const std::string dead_base = "http://127.0.0.1:" + std::to_string(dead.Port());
+    const QString launcher = PackLauncher();
+    const auto mirror = [](const std::string& base, int priority) {
+        return R"({"url":")" + base + R"(/win/","priority":)" + std::to_string(priority) + "}";
+    };
+    PointCatalogueAt(base_, "[" + mirror(dead_base, 0) + "," + mirror(erroring_base, 0) + "," +
+                                mirror(liar_base, 1) + "]");
+
+    RunUntil(launcher, "status 0: 更新完成：4 个文件已更新");
+    ExpectClientMatchesRelease();
+    const std::vector<Fetch> from_liar = FilesFetchedOnceLogged(*liar, 1);
+    EXPECT_EQ(std::count_if(from_liar.begin(), from_liar.end(),
+                            [](const Fetch& fetch) { return fetch.file == "data/big.pak"; }),
+              1);
+
+    // Which mirror is tried last for the block depends on the order of earlier penalties: the
+    // line names the block and some mirror's cause.
+    QDir(client_).removeRecursively();
+    PointCatalogueAt(liar_base, "[" + mirror(dead_base, 0) + "," + mirror(erroring_base, 0) + "]");
+    RunUntil(launcher, "status 1: 更新失败：data/big.pak (block 5: http://127.0.0.1:");
+    EXPECT_FALSE(QFileInfo::exists(client_ + "/data/big.pak"));
 }
 
 }  // namespace
