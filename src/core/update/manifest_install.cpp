@@ -103,14 +103,14 @@ class FileBuilder {
         }
         const std::lock_guard lock(mutex_);
         if (!from_part)
-            WriteBlock(block, data_);
-        AddToWhole(block, data_);
+            WriteAt(BlockOffset(manifest_, block), data_.data(), data_.size());
+        AddToWhole(block, 0, data_.data(), data_.size());
         return true;
     }
 
-    void WriteBlock(std::int64_t index, const std::vector<char>& data) {
-        part_stream_.seekp(BlockOffset(manifest_, index));
-        part_stream_.write(data.data(), static_cast<std::streamsize>(data.size()));
+    void WriteAt(std::int64_t offset, const char* data, std::size_t size) {
+        part_stream_.seekp(offset);
+        part_stream_.write(data, static_cast<std::streamsize>(size));
     }
 
     // Blocks [first, end) as ranges of about kRangeBytes, several at once; the first failure
@@ -153,27 +153,33 @@ class FileBuilder {
         return std::nullopt;
     }
 
-    // Blocks [index, end) from one mirror in one request, each checked as soon as it is whole;
-    // `index` moves past every block accepted.
+    // Blocks [index, end) from one mirror in one request. The bytes go into the temporary file
+    // and the digests as they arrive, and each block is checked as soon as it is whole: only
+    // then does it count. `index` moves past every block accepted.
     std::optional<std::string> FetchBlocks(const std::string& base, std::int64_t& index,
                                            std::int64_t end, std::int64_t& bytes) {
         const std::int64_t start = BlockOffset(manifest_, index);
         const std::int64_t length =
             BlockOffset(manifest_, end - 1) - start + BlockLength(manifest_, file_, end - 1);
-        std::vector<char> block;
-        block.reserve(static_cast<std::size_t>(manifest_.block_size));
+        std::optional<Sha256> block;
+        std::int64_t received = 0;  // of block `index`
         std::optional<std::string> failure;
         const RangeSink sink = [&](const char* data, std::size_t size) {
             while (size > 0 && !failure) {
-                const auto wanted =
-                    static_cast<std::size_t>(BlockLength(manifest_, file_, index)) - block.size();
-                const std::size_t take = std::min(wanted, size);
-                block.insert(block.end(), data, data + take);
+                if (received == 0)
+                    block.emplace();
+                const std::int64_t block_length = BlockLength(manifest_, file_, index);
+                const auto take = static_cast<std::size_t>(
+                    std::min<std::int64_t>(block_length - received, static_cast<std::int64_t>(size)));
+                block->Add(data, take);
+                failure = Place(index, received, data, take);
                 data += take;
                 size -= take;
-                if (take == wanted) {
-                    bytes += static_cast<std::int64_t>(block.size());
-                    failure = AcceptBlock(index, block);
+                received += static_cast<std::int64_t>(take);
+                if (!failure && received == block_length) {
+                    bytes += block_length;
+                    failure = AcceptBlock(index, block->Finish(), block_length);
+                    received = 0;
                     if (!failure)
                         ++index;
                 }
@@ -190,37 +196,61 @@ class FileBuilder {
         return std::nullopt;
     }
 
-    std::optional<std::string> AcceptBlock(std::int64_t index, std::vector<char>& block) {
-        if (Sha256Of(block.data(), block.size()) != file_.blocks[static_cast<std::size_t>(index)])
-            return "the block differs from the manifest";
+    // Bytes of block `index` from `offset` within it, not yet checked.
+    std::optional<std::string> Place(std::int64_t index, std::int64_t offset, const char* data,
+                                     std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        WriteAt(BlockOffset(manifest_, index) + offset, data, size);
+        AddToWhole(index, offset, data, size);
+        if (!part_stream_)
+            return "cannot write " + part_.string();
+        return std::nullopt;
+    }
+
+    std::optional<std::string> AcceptBlock(std::int64_t index, const Digest& digest,
+                                           std::int64_t length) {
         {
             const std::lock_guard lock(mutex_);
-            WriteBlock(index, block);
-            AddToWhole(index, block);
+            if (digest != file_.blocks[static_cast<std::size_t>(index)]) {
+                if (whole_blocks_ > index || (whole_blocks_ == index && whole_offset_ > 0))
+                    RestartWhole();  // it took bytes that are not the file's
+                return "the block differs from the manifest";
+            }
             part_stream_.flush();
             if (!part_stream_)
                 return "cannot write " + part_.string();
         }
         context_.journal.BlockVerified(file_.path, index);
         if (context_.fetched)
-            context_.fetched(static_cast<std::int64_t>(block.size()));
-        block.clear();
+            context_.fetched(length);
         return std::nullopt;
     }
 
     // Most files of a client are one block: that block's digest, checked already, is the whole
-    // file's, and hashing the same bytes twice would double the work for them. A block placed
-    // out of order is taken later, read back.
-    void AddToWhole(std::int64_t index, const std::vector<char>& data) {
-        if (whole_is_block_ || index != whole_blocks_)
+    // file's, and hashing the same bytes twice would double the work for them. Bytes of a
+    // block placed out of order are taken later, read back.
+    void AddToWhole(std::int64_t index, std::int64_t offset, const char* data, std::size_t size) {
+        if (whole_is_block_ || index != whole_blocks_ || offset != whole_offset_)
             return;
-        whole_.Add(data.data(), data.size());
-        ++whole_blocks_;
+        whole_->Add(data, size);
+        whole_offset_ += static_cast<std::int64_t>(size);
+        if (whole_offset_ == BlockLength(manifest_, file_, index)) {
+            ++whole_blocks_;
+            whole_offset_ = 0;
+        }
     }
 
-    // Takes the blocks before `end` that ranges fetched at once placed out of order.
+    void RestartWhole() {
+        whole_.emplace();
+        whole_blocks_ = 0;
+        whole_offset_ = 0;
+    }
+
+    // Takes the blocks before `end` that were placed out of order, read back.
     void CatchUpWhole(std::size_t end) {
         const std::lock_guard lock(mutex_);
+        if (whole_offset_ != 0)
+            RestartWhole();  // a block cut short left part of itself in the digest
         while (!whole_is_block_ && whole_blocks_ < static_cast<std::int64_t>(end)) {
             const std::int64_t index = whole_blocks_;
             data_.resize(static_cast<std::size_t>(BlockLength(manifest_, file_, index)));
@@ -228,7 +258,7 @@ class FileBuilder {
             part_stream_.read(data_.data(), static_cast<std::streamsize>(data_.size()));
             if (part_stream_.gcount() != static_cast<std::streamsize>(data_.size()))
                 return;  // the whole digest will not match: the file is refused
-            AddToWhole(index, data_);
+            AddToWhole(index, 0, data_.data(), data_.size());
         }
     }
 
@@ -237,7 +267,7 @@ class FileBuilder {
     std::optional<std::string> Commit() {
         std::error_code error;
         const auto size = fs::file_size(part_, error);
-        const bool whole = whole_is_block_ || whole_.Finish() == file_.sha256;
+        const bool whole = whole_is_block_ || whole_->Finish() == file_.sha256;
         if (error || static_cast<std::int64_t>(size) != file_.size || !whole) {
             fs::remove(part_, error);
             context_.journal.PartStarted(file_.path);
@@ -265,8 +295,9 @@ class FileBuilder {
     std::vector<char> data_;
     const bool whole_is_block_;
     std::mutex mutex_;  // ranges fetched at once write the temporary file
-    Sha256 whole_;
+    std::optional<Sha256> whole_{std::in_place};
     std::int64_t whole_blocks_ = 0;  // blocks taken into `whole_`, in order
+    std::int64_t whole_offset_ = 0;  // bytes of the next block taken into it
 };
 
 }  // namespace
