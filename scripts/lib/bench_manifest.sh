@@ -56,6 +56,8 @@ echo "bench: first install: $(update)"
 # The launcher's digest cache as it stands after release 1: restoring the player's release-1
 # client restores it too, as a player who installed release 1 has it.
 cp -p "$bench/cache" "$bench/cache.v1"
+# The client was just written: its write-back to disk must not land inside the timed runs.
+sync
 
 echo "bench: a start with nothing changed and a warm cache, $runs runs"
 start=$(python3 tools/bench/interleave.py --runs "$runs" \
@@ -82,6 +84,7 @@ for file in $changed; do
   curl_args+=(-o "$bench/curl/$(basename "$relative")" "$url/mod_tarn_files/$relative")
 done
 publish 2
+sync
 restore_v1="cp -rp $bench/v1/. $bench/client/ && cp -p $bench/cache.v1 $bench/cache && echo '{\"version\":\"1\"}' >$bench/client/mod_tarn_version.txt"
 echo "bench: $(wc -w <<<"$changed") files changed ($changed_bytes bytes), $runs runs each, interleaved"
 changed_run=$(python3 tools/bench/interleave.py --runs "$runs" \
