@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the release manifest reader. What it accepts must name only safe
-// paths, agree with itself, and read back the same from what the writer makes of it.
+// paths and usable mirrors, agree with itself, and read back the same from what the writer
+// makes of it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ManifestPathRefusal(file.path) ||
             static_cast<std::int64_t>(file.blocks.size()) !=
                 BlockCount(file.size, manifest.block_size))
+            std::abort();
+    }
+    if (manifest.mirrors.size() > launcher::catalogue::kMostMirrors)
+        std::abort();
+    for (const launcher::catalogue::MirrorEntry& mirror : manifest.mirrors) {
+        if (!launcher::catalogue::UsableMirrorAddress(mirror.url))
             std::abort();
     }
     if (!(ReadManifest(WriteManifest(manifest)) == manifest))

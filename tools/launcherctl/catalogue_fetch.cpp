@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "catalogue_rules.hpp"
@@ -136,27 +138,30 @@ class CatalogueFetch {
     }
 
     // A launcher uses a manifest in place of the packages when one is published; without it
-    // (or when it cannot be fetched) the packages serve.
-    void ReleaseManifest(const std::string& win_url, BlockCheck blocks) {
+    // (or when it cannot be fetched) the packages serve. The manifest read, if any.
+    std::optional<update::Manifest> ReleaseManifest(const std::string& win_url, BlockCheck blocks) {
         const std::string url = win_url + std::string(update::kManifestDocument);
         HttpResult result = http_.Get(url);
         if (result.status == 404) {
             std::cout << "no release manifest at " << url << ": launchers use the packages\n";
-            return;
+            return std::nullopt;
         }
         if (!result.Ok()) {
             report_.Warn(url, "cannot be fetched: " + result.FailureText() +
                                   ": launchers use the packages");
-            return;
+            return std::nullopt;
         }
         const auto body = Signed(url, std::move(result.body), true);
         if (!body)
-            return;
+            return std::nullopt;
         try {
-            CheckManifestFiles(update::ReadManifest(*body), win_url, blocks, report_);
+            update::Manifest manifest = update::ReadManifest(*body);
+            CheckManifestFiles(manifest, win_url, blocks, report_);
+            return manifest;
         } catch (const launcher::FormatError& error) {
             report_.Error(url, std::string("cannot be read: ") + error.what() +
                                    ": launchers show \"更新清单无法读取\" and update nothing");
+            return std::nullopt;
         }
     }
 
@@ -234,8 +239,21 @@ void CheckPublishedCatalogue(const std::vector<std::string>& addresses,
     }
     for (const std::string& base : bases)
         fetch.Packages(base, ReadText(chosen->document, "resVer"));
-    for (const std::string& base : bases)
-        fetch.ReleaseManifest(base, blocks);
+    std::vector<std::pair<std::string, update::Manifest>> manifests;  // by the base serving it
+    for (const std::string& base : bases) {
+        if (auto manifest = fetch.ReleaseManifest(base, blocks))
+            manifests.emplace_back(base, std::move(*manifest));
+    }
+    // A manifest's own mirrors serve only its files: launchers learn of them from the manifest.
+    for (const auto& [at, manifest] : manifests) {
+        for (const catalogue::MirrorEntry& mirror : manifest.mirrors) {
+            if (std::find(bases.begin(), bases.end(), mirror.url) != bases.end())
+                continue;
+            bases.push_back(mirror.url);
+            CheckManifestFiles(manifest, mirror.url, blocks, report,
+                               at + std::string(update::kManifestDocument));
+        }
+    }
     fetch.Records(chosen->url, info);
     fetch.UpdateItems(info);
     fetch.Launcher(info);

@@ -155,12 +155,16 @@ void CheckPackages(const Args& args, const fs::path& folder, CheckReport& report
 std::optional<ReleaseInput> ManifestRelease(const Args& args, const fs::path& folder,
                                             const std::string& version,
                                             const SigningTerms& terms) {
-    if (!args.Option("manifest"))
+    if (!args.Option("manifest")) {
+        if (args.Option("mirror"))
+            throw UsageError("--mirror goes with --manifest: only the manifest lists mirrors");
         return std::nullopt;
+    }
     ReleaseInput input;
     input.client = args.RequireOption("manifest");
     input.out = folder;
     input.version = version;
+    input.mirrors = MirrorOptions(args);
     if (args.Option("release"))
         input.release = terms.release;
     RequireReleaseFolders(input);
@@ -214,7 +218,7 @@ int RunPublish(const Args& args) {
 const bool registered = RegisterCommand(
     {"packages publish",
      "DIR --version VERSION [--digest sha256|md5] [--empty-patch] [--patch-only] "
-     "[--manifest CLIENT_DIR] [--strict] [--key NAME.key "
+     "[--manifest CLIENT_DIR [--mirror URL[=PRIORITY]]...] [--strict] [--key NAME.key "
      "[--password-file FILE] [--release N] [--expires DATE|DAYS]]",
      "Checks the update packages in DIR and writes DIR/mod_tarn_version.txt, the version "
      "document launchers read, with each package's size and digest. With --manifest, also "
@@ -229,6 +233,7 @@ const bool registered = RegisterCommand(
        "also publish this client folder as a release manifest of the same version "
        "(DIR/mod_tarn_manifest.json, DIR/mod_tarn_files/); its release is --release when given, "
        "else the previous one plus one when anything changed"},
+      MirrorOptionHelp(),
       {"--strict", "warnings count as errors (exit 1)"},
       {"--key NAME.key", "sign the version document, and the manifest, with this secret key"},
       {"--password-file FILE", "read the key's password from FILE instead of the terminal"},

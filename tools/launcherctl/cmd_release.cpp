@@ -38,6 +38,7 @@ int RunReleaseMake(const Args& args) {
             WholeOption(args, "release", 0, 0, std::numeric_limits<std::int64_t>::max()));
     input.block_size = WholeOption(args, "block-size", update::kDefaultBlockSize,
                                    update::kMinBlockSize, update::kMaxBlockSize);
+    input.mirrors = MirrorOptions(args);
     const auto key_path = args.Option("key");
     const auto key = key_path ? std::optional(LoadSecretKey(args, *key_path)) : std::nullopt;
     const SigningTerms terms = ReadSigningTerms(args, NowSeconds());
@@ -48,7 +49,7 @@ int RunReleaseMake(const Args& args) {
 const bool registered = RegisterCommand(
     {"release make",
      "CLIENT_DIR OUT_DIR --version VERSION [--release N] [--block-size BYTES] "
-     "[--key NAME.key [--password-file FILE] [--expires DATE|DAYS]]",
+     "[--mirror URL[=PRIORITY]]... [--key NAME.key [--password-file FILE] [--expires DATE|DAYS]]",
      "Publishes the client folder for launchers that fetch only what changed: OUT_DIR gets "
      "mod_tarn_manifest.json (every file's size and sha256, and the sha256 of each block) and "
      "the files under mod_tarn_files/. Upload OUT_DIR's content to the mod information's "
@@ -56,9 +57,11 @@ const bool registered = RegisterCommand(
      {{"CLIENT_DIR", "the game client as players should have it"},
       {"OUT_DIR", "the publication folder (made when missing)"},
       {"--version VERSION", "the client version launchers compare with their copy"},
-      {"--release N", "the manifest's release (default: the previous one, plus one when "
-                      "anything changed; 1 for the first)"},
+      {"--release N",
+       "the manifest's release (default: the previous one, plus one when "
+       "anything changed; 1 for the first)"},
       {"--block-size BYTES", "bytes per block (default 1048576)"},
+      MirrorOptionHelp(),
       {"--key NAME.key", "sign the manifest with this secret key"},
       {"--password-file FILE", "read the key's password from FILE instead of the terminal"},
       ExpiresOptionHelp()},

@@ -27,6 +27,7 @@ Args::Args(std::vector<std::string> words) {
                 i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0 && words[i + 1] != "-o";
             given_.push_back(word);
             options_[word.substr(2)] = has_value ? words[++i] : std::string();
+            in_order_.emplace_back(word.substr(2), options_[word.substr(2)]);
         } else if (word == "-h") {
             given_.push_back("--help");
             options_["help"] = std::string();
@@ -71,6 +72,15 @@ std::optional<std::string> Args::Option(const std::string& name) const {
     if (it == options_.end())
         return std::nullopt;
     return it->second;
+}
+
+std::vector<std::string> Args::Repeated(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& [option, value] : in_order_) {
+        if (option == name)
+            values.push_back(value);
+    }
+    return values;
 }
 
 std::string Args::RequireOption(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/profile/profile.hpp"
@@ -34,7 +35,10 @@ class Args {
 
     const std::vector<std::string>& Positional() const { return positional_; }
     std::string Positional(std::size_t index, const char* what) const;
+    // The value of an option given once; when it is given again, the last value.
     std::optional<std::string> Option(const std::string& name) const;
+    // Every value of an option that may be given more than once, in the order given.
+    std::vector<std::string> Repeated(const std::string& name) const;
     std::string RequireOption(const std::string& name) const;
     bool Flag(const std::string& name) const { return options_.count(name) != 0; }
 
@@ -44,6 +48,7 @@ class Args {
   private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> options_;
+    std::vector<std::pair<std::string, std::string>> in_order_;  // each option and its value
     std::vector<std::string> given_;  // option words as typed, in order
     mutable std::optional<launcher::profile::Profile> loaded_;
 };

@@ -208,18 +208,20 @@ class PublishedFiles {
 
 }  // namespace
 
-void CheckManifestFiles(const update::Manifest& manifest, const std::string& win_url,
-                        BlockCheck blocks, CheckReport& report) {
-    PublishedFiles files(manifest, win_url, report);
+void CheckManifestFiles(const update::Manifest& manifest, const std::string& base,
+                        BlockCheck blocks, CheckReport& report, const std::string& manifest_url) {
+    PublishedFiles files(manifest, base, report);
     const std::vector<const update::ManifestFile*> present = files.Present();
     if (blocks == BlockCheck::kEvery)
         files.Every(present);
     else
         files.Sample(present);
     std::cout << "checked the " << manifest.files.size() << " files of "
-              << win_url + std::string(update::kManifestDocument) << ": " << present.size()
-              << " present with their size, " << files.BlocksChecked() << " blocks checked"
-              << (blocks == BlockCheck::kEvery ? " (all)" : " (a sample)") << "\n";
+              << (manifest_url.empty() ? base + std::string(update::kManifestDocument)
+                                       : manifest_url + " on its mirror " + base)
+              << ": " << present.size() << " present with their size, " << files.BlocksChecked()
+              << " blocks checked" << (blocks == BlockCheck::kEvery ? " (all)" : " (a sample)")
+              << "\n";
 }
 
 }  // namespace launcherctl

@@ -15,9 +15,11 @@ enum class BlockCheck {
     kEvery,   // every block of every file, streamed, and each file's whole sha256
 };
 
-// `win_url`: where the manifest is published, ending in '/'. One connection serves every
-// request, so a client of thousands of files is checked in seconds.
-void CheckManifestFiles(const launcher::update::Manifest& manifest, const std::string& win_url,
-                        BlockCheck blocks, CheckReport& report);
+// `base`: where the files are published, ending in '/': where the manifest is, or one of the
+// mirrors it lists (`manifest_url` names it then). One connection serves every request, so a
+// client of thousands of files is checked in seconds.
+void CheckManifestFiles(const launcher::update::Manifest& manifest, const std::string& base,
+                        BlockCheck blocks, CheckReport& report,
+                        const std::string& manifest_url = {});
 
 }  // namespace launcherctl

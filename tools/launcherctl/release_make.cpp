@@ -78,6 +78,7 @@ ReleaseMade MakeRelease(const ReleaseInput& input) {
     ReleaseMade made;
     made.manifest.version = input.version;
     made.manifest.block_size = input.block_size;
+    made.manifest.mirrors = input.mirrors;
     std::set<std::string> kept;
     for (const update::ClientFile& file : update::ListClientFiles(input.client)) {
         const fs::path copy = update::ClientPath(files_folder, file.path);

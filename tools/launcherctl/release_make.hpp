@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/update/manifest.hpp"
 
@@ -18,6 +19,7 @@ struct ReleaseInput {
     std::string version;
     std::optional<std::uint64_t> release;  // default: the previous one, raised when changed
     std::int64_t block_size = launcher::update::kDefaultBlockSize;
+    std::vector<launcher::catalogue::MirrorEntry> mirrors;  // more hosts serving the files
 };
 
 struct ReleaseMade {

@@ -2,10 +2,48 @@
 
 #include <filesystem>
 
+#include "core/catalogue/json_fields.hpp"
+
 namespace launcherctl {
 
 namespace fs = std::filesystem;
+namespace catalogue = launcher::catalogue;
 namespace update = launcher::update;
+
+namespace {
+
+// "URL=PRIORITY" when what follows the last '=' is a whole number; otherwise all of it is the
+// address (an address may hold '=' itself).
+catalogue::MirrorEntry MirrorOption(const std::string& text) {
+    catalogue::MirrorEntry entry{text, 0};
+    if (const std::size_t equals = text.rfind('='); equals != std::string::npos) {
+        if (const auto priority =
+                catalogue::ParseInt32Text(std::string_view(text).substr(equals + 1)))
+            entry = {text.substr(0, equals), *priority};
+    }
+    if (!catalogue::UsableMirrorAddress(entry.url) || entry.url.back() != '/')
+        throw UsageError("--mirror takes an http:// or https:// address ending in '/', not \"" +
+                         entry.url + "\"");
+    return entry;
+}
+
+}  // namespace
+
+std::vector<catalogue::MirrorEntry> MirrorOptions(const Args& args) {
+    std::vector<catalogue::MirrorEntry> mirrors;
+    for (const std::string& text : args.Repeated("mirror"))
+        mirrors.push_back(MirrorOption(text));
+    if (mirrors.size() > catalogue::kMostMirrors)
+        throw UsageError("at most " + std::to_string(catalogue::kMostMirrors) +
+                         " --mirror: launchers skip the rest");
+    return mirrors;
+}
+
+OptionHelp MirrorOptionHelp() {
+    return {"--mirror URL[=PRIORITY]",
+            "another host serving the files (the manifest's own mirror list, beside the mod "
+            "information's winMirrors; lower priority first, default 0); repeatable"};
+}
 
 void RequireReleaseFolders(const ReleaseInput& input) {
     if (!fs::is_directory(input.client))
@@ -27,7 +65,10 @@ ReleaseMade PublishRelease(const ReleaseInput& input, const launcher::trust::Sec
     const fs::path manifest = input.out / update::kManifestDocument;
     out << "wrote " << manifest.string() << ": version " << made.manifest.version << ", release "
         << made.manifest.release << ", " << made.manifest.files.size() << " files, " << bytes
-        << " bytes; " << made.files_read << " read, " << made.files_removed << " removed\n";
+        << " bytes; " << made.files_read << " read, " << made.files_removed << " removed";
+    if (!made.manifest.mirrors.empty())
+        out << "; " << made.manifest.mirrors.size() << " mirrors listed";
+    out << "\n";
     if (key) {
         terms.release = made.manifest.release;
         out << SignedLine(manifest.string(), SignFile(terms, manifest.string(), *key)) << "\n";

@@ -8,9 +8,6 @@ namespace launcher::catalogue {
 
 namespace {
 
-// Enough for every operator; a hostile catalogue cannot make a run try thousands of hosts.
-constexpr std::size_t kMostMirrors = 16;
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char lower, char c) {
@@ -18,9 +15,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            });
 }
 
-// An address the transfers may use: http or https with something after the scheme, and no
-// bytes that would cut or split a request line.
-bool UsableAddress(std::string_view url) {
+}  // namespace
+
+bool UsableMirrorAddress(std::string_view url) {
     std::size_t scheme = 0;
     if (StartsWithNoCase(url, "http://"))
         scheme = 7;
@@ -33,7 +30,12 @@ bool UsableAddress(std::string_view url) {
     });
 }
 
-}  // namespace
+std::optional<MirrorEntry> ReadMirrorEntry(const Json& item) {
+    const Json* url = FindMember(item, "url");
+    if (!url || !url->is_string() || !UsableMirrorAddress(url->get_ref<const std::string&>()))
+        return std::nullopt;
+    return MirrorEntry{url->get<std::string>(), ReadInt32(item, "priority")};
+}
 
 std::vector<MirrorEntry> ReadMirrorEntries(const Json* list) {
     std::vector<MirrorEntry> entries;
@@ -42,10 +44,8 @@ std::vector<MirrorEntry> ReadMirrorEntries(const Json* list) {
     for (const Json& item : *list) {
         if (entries.size() == kMostMirrors)
             break;
-        const Json* url = FindMember(item, "url");
-        if (!url || !url->is_string() || !UsableAddress(url->get_ref<const std::string&>()))
-            continue;
-        entries.push_back({url->get<std::string>(), ReadInt32(item, "priority")});
+        if (auto entry = ReadMirrorEntry(item))
+            entries.push_back(std::move(*entry));
     }
     return entries;
 }

@@ -311,6 +311,13 @@ void JsonCursor::Skip() {
     }
 }
 
+std::string_view JsonCursor::Raw() {
+    SkipSpace();
+    const std::size_t start = at_;
+    Skip();
+    return text_.substr(start, at_ - start);
+}
+
 void JsonCursor::End() {
     SkipSpace();
     if (at_ != text_.size())

@@ -53,6 +53,8 @@ class JsonCursor {
     std::int64_t WholeNumber();
     // Takes any value.
     void Skip();
+    // Takes any value and gives its text as the document spells it.
+    std::string_view Raw();
     // Only white space may follow the document.
     void End();
 

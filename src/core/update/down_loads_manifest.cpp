@@ -5,8 +5,13 @@
 namespace launcher::update {
 
 bool TDownLoads::RunManifest() {
-    const ManifestRunSettings settings{settings_.client_dir, settings_.win_url,
-                                       settings_.digest_cache, repair_, FreeSpace, &mirrors_};
+    const ManifestRunSettings settings{settings_.client_dir,
+                                       settings_.win_url,
+                                       settings_.digest_cache,
+                                       repair_,
+                                       FreeSpace,
+                                       &mirrors_,
+                                       settings_.mirrors};
     shared_.state = PipelineState::kDownloading;  // the bars count the plan's bytes from here
     std::optional<ManifestOutcome> outcome = RunManifestUpdate(settings, services_, shared_, cancel_);
     if (!outcome) {

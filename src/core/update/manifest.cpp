@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/catalogue/json_fields.hpp"
 #include "core/common/error.hpp"
 #include "core/common/json_cursor.hpp"
 #include "core/update/manifest_journal.hpp"
@@ -102,6 +103,30 @@ ManifestFile ReadFile(JsonCursor& cursor) {
     return file;
 }
 
+// Past this an entry cannot be one an operator wrote; it is skipped unread, so a hostile one
+// never becomes a large document tree.
+constexpr std::size_t kLongestMirrorEntry = 64 << 10;
+
+// Read as the mod information's winMirrors are: entries that are not usable are skipped, and
+// everything after the first kMostMirrors usable ones.
+std::vector<catalogue::MirrorEntry> ReadMirrors(JsonCursor& cursor) {
+    std::vector<catalogue::MirrorEntry> mirrors;
+    if (cursor.Peek() != JsonCursor::Kind::kArray) {
+        cursor.Skip();
+        return mirrors;
+    }
+    cursor.Array([&] {
+        const std::string_view item = cursor.Raw();
+        if (mirrors.size() == catalogue::kMostMirrors || item.size() > kLongestMirrorEntry)
+            return;
+        if (const std::optional<catalogue::Json> parsed = catalogue::ParseJson(item)) {
+            if (std::optional<catalogue::MirrorEntry> entry = catalogue::ReadMirrorEntry(*parsed))
+                mirrors.push_back(std::move(*entry));
+        }
+    });
+    return mirrors;
+}
+
 void CheckBlocks(const ManifestFile& file, std::int64_t block_size) {
     if (static_cast<std::int64_t>(file.blocks.size()) != BlockCount(file.size, block_size))
         throw FormatError(file.path + ": the blocks do not match its size");
@@ -187,6 +212,8 @@ Manifest ReadManifest(std::string_view text) {
             manifest.version = ReadText(cursor, "\"version\"");
         } else if (key == "block_size") {
             manifest.block_size = ReadWhole(cursor, key, kMinBlockSize, kMaxBlockSize);
+        } else if (key == "mirrors") {
+            manifest.mirrors = ReadMirrors(cursor);
         } else if (key == "files") {
             if (cursor.Peek() != JsonCursor::Kind::kArray)
                 throw FormatError("\"files\" is not a list of at most " +
@@ -223,8 +250,17 @@ std::string WriteManifest(const Manifest& manifest) {
     std::string out = "{\n \"format\": " + std::to_string(kManifestFormat) +
                       ",\n \"release\": " + std::to_string(manifest.release) +
                       ",\n \"version\": " + json(manifest.version).dump() +
-                      ",\n \"block_size\": " + std::to_string(manifest.block_size) +
-                      ",\n \"files\": [";
+                      ",\n \"block_size\": " + std::to_string(manifest.block_size);
+    if (!manifest.mirrors.empty()) {
+        out += ",\n \"mirrors\": [";
+        for (std::size_t i = 0; i < manifest.mirrors.size(); ++i) {
+            out += i ? ",\n  " : "\n  ";
+            out += "{\"url\": " + json(manifest.mirrors[i].url).dump() +
+                   ", \"priority\": " + std::to_string(manifest.mirrors[i].priority) + "}";
+        }
+        out += "\n ]";
+    }
+    out += ",\n \"files\": [";
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ManifestFile& file = *files[i];
         out += i ? ",\n  " : "\n  ";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalogue/mirror_entry.hpp"
 #include "core/update/digest.hpp"
 
 namespace launcher::update {
@@ -38,6 +39,8 @@ struct Manifest {
     std::uint64_t release = 0;
     std::string version;
     std::int64_t block_size = kDefaultBlockSize;
+    // More addresses serving the files, read and used as the mod information's winMirrors.
+    std::vector<catalogue::MirrorEntry> mirrors;
     std::vector<ManifestFile> files;  // ordered by path
 
     bool operator==(const Manifest&) const = default;
@@ -45,7 +48,8 @@ struct Manifest {
 
 // Reads a manifest; throws FormatError naming the first fault. Never reads out of bounds.
 Manifest ReadManifest(std::string_view text);
-// The same manifest gives the same bytes: files ordered by path, keys in fixed order.
+// The same manifest gives the same bytes: files ordered by path, keys in fixed order, the
+// mirrors in their own order and only when there are any.
 std::string WriteManifest(const Manifest& manifest);
 
 // Why `path` cannot name a file inside the client folder: absolute, a drive, "..", ".", an

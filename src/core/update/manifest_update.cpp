@@ -247,6 +247,15 @@ PublishedManifest FetchManifest(MirrorChoice& mirrors, PackageServices& services
     return published;
 }
 
+// The mod information's mirrors come first, so an address the manifest lists too keeps the
+// priority the operator can change without publishing a release.
+std::vector<catalogue::MirrorEntry> FileMirrors(const ManifestRunSettings& settings,
+                                                const Manifest& manifest) {
+    std::vector<catalogue::MirrorEntry> listed = settings.listed_mirrors;
+    listed.insert(listed.end(), manifest.mirrors.begin(), manifest.mirrors.end());
+    return RunMirrors(settings.win_url, listed);
+}
+
 }  // namespace
 
 std::optional<std::int64_t> FreeSpace(const fs::path& folder) {
@@ -265,8 +274,8 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
                                                  PackageServices& services,
                                                  PipelineShared& shared,
                                                  const std::atomic<bool>& cancel) {
-    MirrorChoice win_url_only(RunMirrors(settings.win_url, {}));
-    MirrorChoice& mirrors = settings.mirrors ? *settings.mirrors : win_url_only;
+    MirrorChoice own(RunMirrors(settings.win_url, settings.listed_mirrors));
+    MirrorChoice& mirrors = settings.mirrors ? *settings.mirrors : own;
     std::future<LocalFiles> local = std::async(std::launch::async, LookAtLocalFiles, std::cref(settings));
     PublishedManifest published = FetchManifest(mirrors, services, cancel);
     ManifestOutcome outcome;
@@ -298,8 +307,9 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
         return outcome;
     }
     const LocalFiles files = local.get();
-    return ManifestRun(settings, mirrors, services, shared, cancel, manifest, text, *files.cache,
-                       *files.stamps)
+    MirrorChoice file_mirrors(FileMirrors(settings, manifest), mirrors);
+    return ManifestRun(settings, file_mirrors, services, shared, cancel, manifest, text,
+                       *files.cache, *files.stamps)
         .Run();
 }
 

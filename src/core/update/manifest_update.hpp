@@ -25,8 +25,13 @@ struct ManifestRunSettings {
     bool repair = false;                  // read every file again instead of trusting the cache
     // Bytes free for the client folder; nothing when unknown.
     std::function<std::optional<std::int64_t>(const std::filesystem::path&)> free_space;
-    // Where the manifest and its files are fetched from; null: win_url alone.
+    // The run's choice of mirrors, when the caller keeps one to share what it learns; null: one
+    // over win_url and `listed_mirrors` is made here. The manifest is fetched through it.
     MirrorChoice* mirrors = nullptr;
+    // The mod information's winMirrors. The manifest's files come from these, the manifest's
+    // own mirrors and win_url: an address both lists name keeps the mod information's priority,
+    // and win_url ranks after every listed one unless a list names it.
+    std::vector<catalogue::MirrorEntry> listed_mirrors;
 };
 
 struct ManifestOutcome {

@@ -53,6 +53,20 @@ MirrorChoice::MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors, SteadyCl
         states_.push_back(State{entry, 0, {}, std::nullopt, 0});
 }
 
+MirrorChoice::MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors, const MirrorChoice& known)
+    : MirrorChoice(std::move(mirrors), known.clock_) {
+    std::lock_guard lock(known.mutex_);
+    for (State& state : states_) {
+        for (const State& learnt : known.states_) {
+            if (learnt.entry.url != state.entry.url)
+                continue;
+            state.failures_in_row = learnt.failures_in_row;
+            state.retry_at = learnt.retry_at;
+            state.speed = learnt.speed;
+        }
+    }
+}
+
 bool MirrorChoice::PenalisedLocked(const State& state) const {
     return state.failures_in_row > 0 && clock_() < state.retry_at;
 }

@@ -34,6 +34,9 @@ class MirrorChoice {
 
     explicit MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors,
                           SteadyClock clock = &std::chrono::steady_clock::now);
+    // A choice over `mirrors` that keeps what `known` learnt (penalties, speed) of each address
+    // it also has, and its clock.
+    MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors, const MirrorChoice& known);
 
     std::size_t Count() const { return mirrors_.size(); }
     const std::string& Base(std::size_t mirror) const { return mirrors_.at(mirror).url; }

@@ -57,8 +57,10 @@ TEST(JsonCursor, AcceptsStrictJsonOnly) {
 
 TEST(JsonCursor, ReadsMembersStringsAndWholeNumbers) {
     JsonCursor cursor(
-        R"({"s":"a\"\\\/\n\u00e9\ud83d\ude00","n":-9223372036854775808,"skip":{"x":[1,{}]},"l":[7,8]})");
+        R"({"s":"a\"\\\/\n\u00e9\ud83d\ude00","n":-9223372036854775808,"skip":{"x":[1,{}]},"l":[7,8],)"
+        R"("raw": [ {"u" : "\u0041"} , 2 ]})");
     std::string text;
+    std::vector<std::string_view> raw;
     std::int64_t number = 0;
     std::vector<std::int64_t> list;
     cursor.Object([&](std::string_view key) {
@@ -68,6 +70,8 @@ TEST(JsonCursor, ReadsMembersStringsAndWholeNumbers) {
             number = cursor.WholeNumber();
         else if (key == "l")
             cursor.Array([&] { list.push_back(cursor.WholeNumber()); });
+        else if (key == "raw")
+            cursor.Array([&] { raw.push_back(cursor.Raw()); });
         else
             cursor.Skip();
     });
@@ -75,6 +79,7 @@ TEST(JsonCursor, ReadsMembersStringsAndWholeNumbers) {
     EXPECT_EQ(text, "a\"\\/\n\xc3\xa9\xf0\x9f\x98\x80");
     EXPECT_EQ(number, INT64_MIN);
     EXPECT_EQ(list, (std::vector<std::int64_t>{7, 8}));
+    EXPECT_EQ(raw, (std::vector<std::string_view>{R"({"u" : "\u0041"})", "2"}));
 
     for (const char* bad : {"1.5", "1e3", "9223372036854775808", "99999999999999999999"}) {
         JsonCursor whole(bad);

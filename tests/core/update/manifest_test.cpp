@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/catalogue/json_fields.hpp"
 #include "core/common/error.hpp"
 #include "core/update/block_digests.hpp"
 #include "core/update/manifest.hpp"
@@ -38,6 +39,81 @@ TEST(Manifest, ReadsWhatItWritesByteForByte) {
     EXPECT_EQ(WriteManifest(read), text);
     std::swap(manifest.files[0], manifest.files[1]);
     EXPECT_EQ(WriteManifest(manifest), text);
+}
+
+// A manifest without mirrors is spelt as before there were any; with them, they come in the
+// operator's order before the files.
+TEST(Manifest, MirrorsAreWrittenInTheirOrderOnlyWhenListed) {
+    Manifest manifest;
+    manifest.release = 2;
+    manifest.version = "1";
+    manifest.block_size = 4096;
+    const std::string head =
+        "{\n \"format\": 1,\n \"release\": 2,\n \"version\": \"1\",\n"
+        " \"block_size\": 4096,\n";
+    const std::string files = " \"files\": [\n ]\n}\n";
+    EXPECT_EQ(WriteManifest(manifest), head + files);
+
+    manifest.mirrors = {{"https://b.example/win/", 1}, {"http://a.example/w\"in/", -2}};
+    const std::string text = WriteManifest(manifest);
+    EXPECT_EQ(text, head +
+                        " \"mirrors\": [\n"
+                        "  {\"url\": \"https://b.example/win/\", \"priority\": 1},\n"
+                        "  {\"url\": \"http://a.example/w\\\"in/\", \"priority\": -2}\n ],\n" +
+                        files);
+    EXPECT_EQ(ReadManifest(text), manifest);
+}
+
+// The same list means the same mirrors in the manifest as in the mod information's winMirrors.
+TEST(Manifest, MirrorsAreReadAsTheModInformationReadsThem) {
+    // Every third entry is unusable: the cut counts usable ones.
+    std::string many = "[";
+    std::vector<catalogue::MirrorEntry> first_usable;
+    for (int i = 0; i < 40; ++i) {
+        const std::string url = (i % 3 ? "http://m" : "ftp://m") + std::to_string(i) + "/";
+        many += std::string(i ? "," : "") + R"({"url":")" + url + R"("})";
+        if (i % 3 && first_usable.size() < catalogue::kMostMirrors)
+            first_usable.push_back({url, 0});
+    }
+    many += "]";
+    const std::string huge_entry = R"([{"url":"http://big/","pad":")" + std::string(70 << 10, 'x') +
+                                   R"("},{"url":"http://ok/"}])";
+    const struct {
+        const char* what;
+        std::string list;
+        std::vector<catalogue::MirrorEntry> read;
+        bool as_catalogue;  // the mod information reads the same
+    } cases[] = {
+        {"priorities as the catalogue takes them",
+         R"([{"url":"http://m1/","priority":2},{"url":"HTTPS://m2/"},{"url":"https://m3/","priority":"7"},
+             {"url":"https://m4/","priority":2.5},{"url":"https://m5/","priority":[1]}])",
+         {{"http://m1/", 2},
+          {"HTTPS://m2/", 0},
+          {"https://m3/", 7},
+          {"https://m4/", 2},
+          {"https://m5/", 0}},
+         true},
+        {"unusable entries skipped",
+         R"([{"url":"ftp://m/"},{"url":"http://"},{"url":"http://a b/"},{"url":"http://m/\r\nX: y"},
+             {"url":5},{"priority":1},"http://m/",null,[],{"url":"http://ok/"}])",
+         {{"http://ok/", 0}},
+         true},
+        {"not a list", R"({"url":"http://m/"})", {}, true},
+        {"cut after the first 16 usable", many, first_usable, true},
+        // Skipped unread: no document tree is built of it.
+        {"an entry no operator writes", huge_entry, {{"http://ok/", 0}}, false},
+    };
+    for (const auto& c : cases) {
+        const Manifest manifest = ReadManifest(R"({"format":1,"release":1,"version":"1",)"
+                                               R"("block_size":4096,"files":[],"mirrors":)" +
+                                               c.list + "}");
+        EXPECT_EQ(manifest.mirrors, c.read) << c.what;
+        const std::optional<catalogue::Json> list = catalogue::ParseJson(c.list);
+        ASSERT_TRUE(list) << c.what;
+        if (c.as_catalogue) {
+            EXPECT_EQ(catalogue::ReadMirrorEntries(&*list), c.read) << c.what;
+        }
+    }
 }
 
 TEST(Manifest, RefusesWhatCouldEscapeOrContradictItself) {

@@ -87,6 +87,22 @@ TEST(MirrorChoice, WinUrlJoinsTheListedMirrors) {
               (Expected{{"http://m/", 1}, {"http://w/", 0}}));
 }
 
+// The manifest's files are chosen among more mirrors than the manifest was fetched from: what
+// was learnt of the shared addresses holds, under the new list's priorities.
+TEST(MirrorChoice, AWiderChoiceKeepsWhatWasLearnt) {
+    auto now = std::chrono::steady_clock::time_point{} + seconds(1000);
+    MirrorChoice known({{"http://a/", 0}, {"http://b/", 0}, {"http://w/", 1}},
+                       [&now] { return now; });
+    known.Penalise(0);
+    known.Served(1, 500, seconds(1));
+    const MirrorChoice wider({{"http://n/", 0}, {"http://b/", 0}, {"http://a/", 0}}, known);
+    EXPECT_TRUE(wider.Penalised(2));
+    EXPECT_EQ(wider.Speed(1), 500.0);
+    EXPECT_EQ(PickOrder(wider), (std::vector<std::size_t>{0, 1, 2}));  // unmeasured n first
+    now += seconds(30);  // its clock is the known one's
+    EXPECT_FALSE(wider.Penalised(2));
+}
+
 TEST(MirrorChoice, APieceTriesEachMirrorOnceAndReportsTheLastCause) {
     MirrorChoice choice({{"http://a/", 0}, {"http://b/", 1}, {"http://c/", 2}});
     const std::atomic<bool> cancel{false};

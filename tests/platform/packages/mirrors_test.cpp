@@ -40,7 +40,8 @@ struct InFlight {
 };
 
 // Serves the files of a publication folder under /win/, with byte ranges: faithfully, with
-// status 500, or with one byte of one file flipped. Counts what it was asked of that file after it lied.
+// status 500, or with one byte of one file flipped. Counts the requests for published files, and
+// what it was asked of the lied file after it lied.
 class Mirror {
   public:
     Mirror(fs::path www, Behaviour behaviour, std::string lie_in = {}, std::size_t lie_at = 0)
@@ -62,6 +63,7 @@ class Mirror {
 
     std::atomic<bool> lied{false};
     std::atomic<int> requests_after_lie{0};
+    std::atomic<int> file_requests{0};
     // Each answer waits this long first, so that transfers meant to run at once overlap.
     std::chrono::milliseconds delay{0};
     InFlight own;
@@ -80,6 +82,8 @@ class Mirror {
     }
 
     void Serve(const std::string& path, httplib::Response& res) {
+        if (path.starts_with(kManifestFilesFolder))
+            ++file_requests;
         if (lied && path == lie_in_)
             ++requests_after_lie;
         std::string body = ReadAll(www_ / "win" / path);
@@ -111,10 +115,11 @@ class Mirrors : public ::testing::Test {
     }
 
     // What `launcherctl release make` publishes, made with the same core functions.
-    void PublishManifest() {
+    void PublishManifest(std::vector<catalogue::MirrorEntry> mirrors = {}) {
         Manifest manifest;
         manifest.version = "1.0";
         manifest.block_size = kMinBlockSize;
+        manifest.mirrors = std::move(mirrors);
         for (const ClientFile& file : ListClientFiles(release_)) {
             manifest.files.push_back(ManifestEntry(file, manifest.block_size));
             const fs::path copy = Win() / std::string(kManifestFilesFolder) / file.path;
@@ -129,11 +134,17 @@ class Mirrors : public ::testing::Test {
     // One run of the worker over mirrors listed in this order of priority (or all of one
     // priority); winURL is the first.
     void Run(const std::vector<std::string>& mirrors, bool one_priority = false) {
+        std::vector<catalogue::MirrorEntry> listed;
+        for (std::size_t i = 0; i < mirrors.size(); ++i)
+            listed.push_back({mirrors[i], one_priority ? 0 : static_cast<std::int32_t>(i)});
+        Run(mirrors.front(), listed);
+    }
+    // One run with `listed` as the mod information's winMirrors.
+    void Run(const std::string& win_url, const std::vector<catalogue::MirrorEntry>& listed) {
         PipelineSettings settings;
         settings.client_dir = client_;
-        settings.win_url = mirrors.front();
-        for (std::size_t i = 0; i < mirrors.size(); ++i)
-            settings.mirrors.push_back({mirrors[i], one_priority ? 0 : static_cast<std::int32_t>(i)});
+        settings.win_url = win_url;
+        settings.mirrors = listed;
         settings.res_ver = "?v=1";
         settings.env_key = "test-key";
         platform::CurlPackageServices services("CP936");
@@ -218,6 +229,35 @@ TEST_F(Mirrors, ALargeFileComesAsRangesAtOnceTwoAMirror) {
     EXPECT_LE(liar.own.most, 2);
     EXPECT_LE(good.own.most, 2);
     EXPECT_GE(both.most, 3);
+}
+
+// winURL holds only the manifest; the mirrors it lists serve the files. An address the mod
+// information lists too keeps the mod information's priority.
+TEST_F(Mirrors, TheManifestsOwnMirrorsServeItsFiles) {
+    Write(release_ / "Game.exe", "game");
+    Write(release_ / "data/big.pak", testing::Noise(3 * kMinBlockSize + 9));
+    Mirror first(www_, Behaviour::kServes);
+    Mirror second(www_, Behaviour::kServes);
+    PublishManifest({{first.Url(), 0}, {second.Url(), 1}});
+    const fs::path bare = scratch_ / "bare";
+    Write(bare / "win" / std::string(kManifestDocument),
+          ReadAll(Win() / std::string(kManifestDocument)));
+    Mirror manifest_only(bare, Behaviour::kServes);
+
+    Run(manifest_only.Url(), {});
+    EXPECT_TRUE(worker_->AllJobsFinished());
+    EXPECT_TRUE(worker_->Refusals().empty()) << worker_->Refusals().front();
+    EXPECT_TRUE(ReadAll(client_ / "data/big.pak") == ReadAll(release_ / "data/big.pak"));
+    EXPECT_GT(first.file_requests, 0);
+    EXPECT_EQ(second.file_requests + manifest_only.file_requests, 0);
+
+    fs::remove_all(client_);
+    first.file_requests = 0;
+    Run(manifest_only.Url(), {{first.Url(), 5}});
+    EXPECT_TRUE(worker_->AllJobsFinished());
+    EXPECT_TRUE(ReadAll(client_ / "data/big.pak") == ReadAll(release_ / "data/big.pak"));
+    EXPECT_EQ(first.file_requests, 0);
+    EXPECT_GT(second.file_requests, 0);
 }
 
 TEST_F(Mirrors, APackageComesFromTheNextMirrorWhenOneFailsOrLies) {

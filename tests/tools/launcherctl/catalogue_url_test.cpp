@@ -409,6 +409,29 @@ TEST_F(CatalogueManifest, EveryMirrorIsCheckedAsWinUrlIs) {
     EXPECT_FALSE(Has(bad.err, base_ + "win/mod_tarn_files/")) << bad.err;  // winURL is sound
 }
 
+// A mirror the manifest lists serves its files only: they are checked there too, and a fault
+// names that mirror's address.
+TEST_F(CatalogueManifest, TheManifestsMirrorsAreCheckedForItsFiles) {
+    const fs::path www = folder_ / "www";
+    Release(" --mirror " + base_ + "files/");
+    fs::create_directories(www / "files");
+    fs::copy(www / "win" / "mod_tarn_files", www / "files" / "mod_tarn_files",
+             fs::copy_options::recursive);
+    const auto good = Check("--url " + base_ + "mod.json");
+    EXPECT_EQ(good.status, 0) << good.err;
+    const std::string summary = "checked the 4 files of " + base_ +
+                                "win/mod_tarn_manifest.json on its mirror " + base_ +
+                                "files/: 4 present with their size";
+    EXPECT_TRUE(Has(good.out, summary)) << good.out;
+
+    fs::remove(www / "files" / "mod_tarn_files" / "data" / "map.wzl");
+    const auto bad = Check("--url " + base_ + "mod.json");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(Has(bad.err, base_ + "files/mod_tarn_files/data/map.wzl: error: cannot be fetched"))
+        << bad.err;
+    EXPECT_EQ(bad.err.find("error"), bad.err.rfind("error")) << "one error\n" << bad.err;
+}
+
 TEST_F(CatalogueManifest, WithAKeyTheManifestNeedsItsSignature) {
     const fs::path www = folder_ / "www";
     const std::string key = (folder_ / "release").string();

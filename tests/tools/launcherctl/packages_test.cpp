@@ -162,8 +162,8 @@ TEST(PackagesPublish, AFailedPublishLeavesNothingBehind) {
     fs::remove_all(folder);
 }
 
-// One publication serves old launchers (packages) and new ones (the manifest): one version, one
-// key, and standard output still the version document alone.
+// One publication serves old launchers (packages) and new ones (the manifest, with its mirrors):
+// one version, one key, and standard output still the version document alone.
 TEST(PackagesPublish, WithAManifestWritesBothSignedWithOneKey) {
     const launcher::testing::ScratchFolder folder("publish_manifest");
     const fs::path www = folder / "www";
@@ -179,13 +179,16 @@ TEST(PackagesPublish, WithAManifestWritesBothSignedWithOneKey) {
     const auto run = launcherctl_test::RunLauncherctlIn(
         folder.path(), "packages publish " + ShellQuote(www.string()) +
                            " --version 1.3 --empty-patch --manifest " +
-                           ShellQuote(client.string()) + " --key " + ShellQuote(key + ".key"));
+                           ShellQuote(client.string()) + " --mirror http://m/win/=1 --key " +
+                           ShellQuote(key + ".key"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, launcherctl_test::ReadFile(www / "mod_tarn_version.txt"));
     const std::string text = launcherctl_test::ReadFile(www / "mod_tarn_manifest.json");
     const launcher::update::Manifest manifest = launcher::update::ReadManifest(text);
     EXPECT_EQ(manifest.version, "1.3");
     EXPECT_EQ(manifest.files.size(), 2u);
+    EXPECT_EQ(manifest.mirrors,
+              (std::vector<launcher::catalogue::MirrorEntry>{{"http://m/win/", 1}}));
     EXPECT_EQ(launcherctl_test::ReadFile(www / "mod_tarn_files" / "data" / "map.wzl"),
               std::string(5000, 'm'));
 
@@ -209,6 +212,12 @@ TEST(PackagesPublish, WithAManifestWritesBothSignedWithOneKey) {
                   .status,
               2)
         << "a client that holds the publication would publish itself";
+    EXPECT_EQ(launcherctl_test::RunLauncherctlIn(folder.path(),
+                                                 "packages publish " + ShellQuote(www.string()) +
+                                                     " --version 1.4 --mirror http://m/win/")
+                  .status,
+              2)
+        << "only a manifest lists mirrors";
     EXPECT_TRUE(Has(launcherctl_test::ReadFile(www / "mod_tarn_version.txt"), "1.3"));
 }
 

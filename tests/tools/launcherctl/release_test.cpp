@@ -62,6 +62,36 @@ TEST_F(ReleaseMake, SameInputsSameBytesAndASecondRunReadsOnlyWhatChanged) {
         << "a publication inside the client would publish itself";
 }
 
+TEST_F(ReleaseMake, MirrorsGoIntoTheManifestAsGivenAndBadOnesAreRefused) {
+    using Entries = std::vector<launcher::catalogue::MirrorEntry>;
+    ASSERT_EQ(Make("--version 1.0").status, 0);
+    const std::string without = Manifest();
+    const auto made = Make(
+        "--version 1.0 --mirror https://b.example/win/=2 --mirror "
+        "http://a.example/w=x/ --mirror http://c.example/win/=-1");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Has(made.out, "release 2, 3 files, 5007 bytes; 0 read, 0 removed; 3 mirrors"))
+        << made.out;
+    EXPECT_EQ(launcher::update::ReadManifest(Manifest()).mirrors,
+              (Entries{{"https://b.example/win/", 2},
+                       {"http://a.example/w=x/", 0},
+                       {"http://c.example/win/", -1}}));
+    ASSERT_EQ(Make("--version 1.0 --release 1").status, 0);
+    EXPECT_EQ(Manifest(), without);
+
+    std::string seventeen;
+    for (int i = 0; i < 17; ++i)
+        seventeen += " --mirror http://m" + std::to_string(i) + "/";
+    for (const std::string& refused :
+         {std::string(" --mirror ftp://m/win/"), std::string(" --mirror http://m/win"),
+          std::string(" --mirror 'http://m /win/'"), std::string(" --mirror"), seventeen}) {
+        const auto run = Make("--version 1.0" + refused);
+        EXPECT_EQ(run.status, 2) << refused;
+        EXPECT_TRUE(Has(run.err, "--mirror")) << refused << "\n" << run.err;
+    }
+    EXPECT_EQ(Manifest(), without);
+}
+
 TEST_F(ReleaseMake, ASignedManifestIsWhatAKeyedLauncherAccepts) {
     ASSERT_EQ(launcherctl_test::RunLauncherctlIn(
                   folder_.path(), "key generate --unencrypted -o " + ShellQuote(folder_ / "op"))
