@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/catalogue/json_fields.hpp"
+#include "core/catalogue/mirror_entry.hpp"
 
 namespace launcherctl {
 
@@ -12,15 +12,8 @@ namespace update = launcher::update;
 
 namespace {
 
-// "URL=PRIORITY" when what follows the last '=' is a whole number; otherwise all of it is the
-// address (an address may hold '=' itself).
 catalogue::MirrorEntry MirrorOption(const std::string& text) {
-    catalogue::MirrorEntry entry{text, 0};
-    if (const std::size_t equals = text.rfind('='); equals != std::string::npos) {
-        if (const auto priority =
-                catalogue::ParseInt32Text(std::string_view(text).substr(equals + 1)))
-            entry = {text.substr(0, equals), *priority};
-    }
+    const catalogue::MirrorEntry entry = catalogue::MirrorFromText(text);
     if (!catalogue::UsableMirrorAddress(entry.url) || entry.url.back() != '/')
         throw UsageError("--mirror takes an http:// or https:// address ending in '/', not \"" +
                          entry.url + "\"");

@@ -37,6 +37,14 @@ std::optional<MirrorEntry> ReadMirrorEntry(const Json& item) {
     return MirrorEntry{url->get<std::string>(), ReadInt32(item, "priority")};
 }
 
+MirrorEntry MirrorFromText(std::string_view text) {
+    if (const std::size_t equals = text.rfind('='); equals != std::string_view::npos) {
+        if (const auto priority = ParseInt32Text(text.substr(equals + 1)))
+            return {std::string(text.substr(0, equals)), *priority};
+    }
+    return {std::string(text), 0};
+}
+
 std::vector<MirrorEntry> ReadMirrorEntries(const Json* list) {
     std::vector<MirrorEntry> entries;
     if (!list || !list->is_array())

@@ -27,6 +27,9 @@ inline constexpr std::size_t kMostMirrors = 16;
 std::vector<MirrorEntry> ReadMirrorEntries(const Json* list);
 // One entry of such an array; nothing when it is not usable.
 std::optional<MirrorEntry> ReadMirrorEntry(const Json& item);
+// A mirror as operators type it: "URL=PRIORITY" when what follows the last '=' is a whole
+// number, else all of it is the address (one may hold '=' itself) with priority 0.
+MirrorEntry MirrorFromText(std::string_view text);
 // An address a mirror may have: http or https with something after the scheme, and no bytes
 // that would cut or split a request line.
 bool UsableMirrorAddress(std::string_view url);
