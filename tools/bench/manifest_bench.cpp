@@ -2,12 +2,13 @@
 // scripts time:
 //   manifest_bench update WIN_URL CLIENT_DIR CACHE_FILE [repair] [--mirror URL[=PRIORITY]]...
 //                  [--limit-kb N] [--progress] [--seconds S]
-// runs the manifest update the launcher runs (WIN_URL ends in '/') and prints what it fetched
-// and how long the update took inside the process (what a running launcher spends on it,
-// without loading the program and its libraries).
+// runs the manifest update the launcher runs (WIN_URL ends in '/') and prints what it fetched,
+// what its ranges received (verified or not) and the most ranges under way at once, and how long
+// the update took inside the process (what a running launcher spends on it, without loading the
+// program and its libraries).
 //   --mirror      a mirror as the mod information lists it (priority 0 when not given)
 //   --limit-kb    the player's download limit, KB/s
-//   --progress    a line `progress ms=T bytes=B` every 100 ms: bytes verified since the start
+//   --progress    a line `progress ms=T received=B` every 100 ms: bytes the ranges received
 //   --seconds     stops the update after S seconds, as a player closing the launcher would
 // Ends with status 0 only when every file of the manifest verified.
 #include <atomic>
@@ -74,13 +75,63 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     return options;
 }
 
-// Prints the verified bytes every 100 ms and cancels the update once its time is up; stops
+// The real services, counting the bytes their ranges receive and the most ranges under way at
+// once.
+class CountingServices : public update::PackageServices {
+  public:
+    explicit CountingServices(update::PackageServices& real) : real_(real) {}
+
+    update::TransferOutcome Transfer(const std::string& url, const std::filesystem::path& file,
+                                     const update::TransferProgressFn& progress,
+                                     const std::atomic<bool>& cancel,
+                                     std::int64_t max_bytes) override {
+        return real_.Transfer(url, file, progress, cancel, max_bytes);
+    }
+    update::TransferOutcome FetchRange(const std::string& url, std::int64_t first,
+                                       std::int64_t length, const update::RangeSink& sink,
+                                       const std::atomic<bool>& cancel) override {
+        const int now = ++under_way_;
+        int most = most_under_way;
+        while (now > most && !most_under_way.compare_exchange_weak(most, now)) {
+        }
+        const update::RangeSink counted = [&](const char* data, std::size_t size) {
+            received += static_cast<std::int64_t>(size);
+            return sink(data, size);
+        };
+        const update::TransferOutcome outcome =
+            real_.FetchRange(url, first, length, counted, cancel);
+        --under_way_;
+        return outcome;
+    }
+    std::optional<std::string> FetchText(const std::string& url,
+                                         const std::atomic<bool>& cancel) override {
+        return real_.FetchText(url, cancel);
+    }
+    update::UnpackOutcome Unpack(const std::filesystem::path& archive,
+                                 const std::filesystem::path& folder,
+                                 const update::UnpackProgressFn& progress,
+                                 const std::atomic<bool>& cancel) override {
+        return real_.Unpack(archive, folder, progress, cancel);
+    }
+    std::string Describe(const std::filesystem::path& program) override {
+        return real_.Describe(program);
+    }
+
+    std::atomic<std::int64_t> received{0};
+    std::atomic<int> most_under_way{0};
+
+  private:
+    update::PackageServices& real_;
+    std::atomic<int> under_way_{0};
+};
+
+// Prints the bytes received every 100 ms and cancels the update once its time is up; stops
 // when the update ends.
 class Watch {
   public:
-    Watch(const Options& options, const update::PipelineShared& shared, std::atomic<bool>& cancel)
+    Watch(const Options& options, const CountingServices& services, std::atomic<bool>& cancel)
         : options_(options),
-          shared_(shared),
+          services_(services),
           cancel_(cancel),
           start_(Clock::now()),
           thread_([this] { Run(); }) {}
@@ -99,8 +150,8 @@ class Watch {
         for (auto next = start_; !ended_; next += std::chrono::milliseconds(100)) {
             const std::chrono::duration<double, std::milli> since = Clock::now() - start_;
             if (options_.progress)
-                std::printf("progress ms=%.0f bytes=%lld\n", since.count(),
-                            static_cast<long long>(shared_.plan_done.load()));
+                std::printf("progress ms=%.0f received=%lld\n", since.count(),
+                            static_cast<long long>(services_.received.load()));
             if (options_.seconds && since.count() >= *options_.seconds * 1000)
                 cancel_ = true;
             woken_.wait_until(lock, next + std::chrono::milliseconds(100),
@@ -109,7 +160,7 @@ class Watch {
     }
 
     const Options& options_;
-    const update::PipelineShared& shared_;
+    const CountingServices& services_;
     std::atomic<bool>& cancel_;
     const Clock::time_point start_;
     std::mutex mutex_;
@@ -117,6 +168,17 @@ class Watch {
     bool ended_ = false;
     std::thread thread_;
 };
+
+update::ManifestRunSettings SettingsOf(char** argv, const Options& options) {
+    update::ManifestRunSettings settings;
+    settings.client_dir = argv[3];
+    settings.win_url = argv[2];
+    settings.digest_cache = argv[4];
+    settings.repair = options.repair;
+    settings.free_space = update::FreeSpace;
+    settings.listed_mirrors = options.mirrors;
+    return settings;
+}
 
 }  // namespace
 
@@ -129,16 +191,10 @@ int main(int argc, char** argv) {
                      "[--mirror URL[=PRIORITY]]... [--limit-kb N] [--progress] [--seconds S]\n");
         return 2;
     }
-    update::ManifestRunSettings settings;
-    settings.client_dir = argv[3];
-    settings.win_url = argv[2];
-    settings.digest_cache = argv[4];
-    settings.repair = options->repair;
-    settings.free_space = update::FreeSpace;
-    settings.listed_mirrors = options->mirrors;
     auto limit = std::make_shared<update::RateLimit>();
     limit->Set(options->limit_kb * 1024);
-    platform::CurlPackageServices services("CP936", {}, limit);
+    platform::CurlPackageServices real("CP936", {}, limit);
+    CountingServices services(real);
     update::PipelineShared shared;
     std::atomic<bool> cancel{false};
     // A running launcher has fetched its catalogue by now: libcurl is loaded and warm. A small
@@ -148,8 +204,8 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     std::optional<update::ManifestOutcome> outcome;
     {
-        const Watch watch(*options, shared, cancel);
-        outcome = update::RunManifestUpdate(settings, services, shared, cancel);
+        const Watch watch(*options, services, cancel);
+        outcome = update::RunManifestUpdate(SettingsOf(argv, *options), services, shared, cancel);
     }
     const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
     if (!outcome) {
@@ -158,8 +214,11 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : outcome->errors)
         std::fprintf(stderr, "manifest_bench: %s\n", line.c_str());
-    std::printf("fetched_bytes=%lld files_installed=%d files_read=%d elapsed_ms=%.1f\n",
-                static_cast<long long>(outcome->fetched_bytes), outcome->files_installed,
-                outcome->files_read, elapsed.count());
+    std::printf(
+        "fetched_bytes=%lld received_bytes=%lld ranges_at_once=%d files_installed=%d "
+        "files_read=%d elapsed_ms=%.1f\n",
+        static_cast<long long>(outcome->fetched_bytes),
+        static_cast<long long>(services.received.load()), services.most_under_way.load(),
+        outcome->files_installed, outcome->files_read, elapsed.count());
     return outcome->complete ? 0 : 1;
 }
