@@ -63,6 +63,8 @@ with open(sys.argv[1], "r+b") as f:
     f.seek(int(sys.argv[2]))
     f.write(bytes([byte[0] ^ 0xFF]))
 PY
+# The set was just written: its write-back to disk must not land inside the timed runs.
+sync
 
 source scripts/lib/bench_nginx.sh
 pids=()
