@@ -24,7 +24,7 @@ namespace launcher::update {
 struct InstallContext {
     const Manifest& manifest;
     std::filesystem::path folder;  // the client folder
-    MirrorChoice& mirrors;         // where the manifest was published
+    MirrorChoice& mirrors;         // where its files are published
     PackageServices& services;
     ManifestJournal& journal;
     DigestCache& cache;

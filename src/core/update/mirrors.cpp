@@ -102,9 +102,10 @@ std::optional<std::size_t> MirrorChoice::Take(const std::vector<bool>& tried,
         for (std::size_t i = 0; i < states_.size(); ++i) {
             const bool untried = i >= tried.size() || !tried[i];
             State& state = states_[i];
-            if (untried && state.transfers < kTransfersPerMirror &&
+            if (untried && transfers_ < kTransfersAtOnce && state.transfers < kTransfersPerMirror &&
                 (i == *best || AsGood(state, states_[*best]))) {
                 ++state.transfers;
+                ++transfers_;
                 return i;
             }
         }
@@ -118,6 +119,7 @@ void MirrorChoice::Release(std::size_t mirror) {
     {
         std::lock_guard lock(mutex_);
         --states_.at(mirror).transfers;
+        --transfers_;
     }
     slot_freed_.notify_all();
 }

@@ -31,6 +31,8 @@ class MirrorChoice {
     // Transfers from one mirror at once: more connections to one host gain little, and
     // servers take more as abuse.
     static constexpr int kTransfersPerMirror = 2;
+    // Transfers of a run at once, over all its mirrors.
+    static constexpr int kTransfersAtOnce = 4;
 
     explicit MirrorChoice(std::vector<catalogue::MirrorEntry> mirrors,
                           SteadyClock clock = &std::chrono::steady_clock::now);
@@ -46,8 +48,8 @@ class MirrorChoice {
     // measured, faster measured, listed first. Nothing when every mirror was tried.
     std::optional<std::size_t> Pick(const std::vector<bool>& tried) const;
     // Pick, and one of that mirror's kTransfersPerMirror transfer slots; while they are all in
-    // use, a slot of a mirror as good, else waits. Nothing when every mirror was tried, or once
-    // `cancel` is set.
+    // use, a slot of a mirror as good, else waits; waits too while kTransfersAtOnce are under
+    // way. Nothing when every mirror was tried, or once `cancel` is set.
     std::optional<std::size_t> Take(const std::vector<bool>& tried,
                                     const std::atomic<bool>& cancel);
     // Gives back the slot Take took.
@@ -81,6 +83,7 @@ class MirrorChoice {
     SteadyClock clock_;
     mutable std::mutex mutex_;
     std::condition_variable slot_freed_;
+    int transfers_ = 0;  // slots taken, over all mirrors
     std::vector<State> states_;
 };
 

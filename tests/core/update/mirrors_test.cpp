@@ -150,6 +150,10 @@ TEST(MirrorChoice, TransfersTakeTwoSlotsAMirrorAndPassOnlyToOnesAsGood) {
          {{'s', 0, 1000}, {'s', 1, 500}},
          {0, 0, 1, 1}},
         {"nor a penalised one", {{"http://a/", 0}, {"http://b/", 0}}, {{'p', 1, 0}}, {0, 0}},
+        {"four at once over all mirrors",
+         {{"http://a/", 0}, {"http://b/", 0}, {"http://c/", 0}},
+         {},
+         {0, 0, 1, 1}},
     };
     for (const auto& c : cases) {
         MirrorChoice choice(c.mirrors);
@@ -166,23 +170,34 @@ TEST(MirrorChoice, TransfersTakeTwoSlotsAMirrorAndPassOnlyToOnesAsGood) {
     }
 }
 
+// A Take while the slots are taken waits until one is given back; a cancel ends the wait.
 TEST(MirrorChoice, ATakeWaitsForAFreedSlotOrTheCancel) {
-    MirrorChoice choice({{"http://a/", 0}});
-    std::atomic<bool> cancel{false};
-    ASSERT_EQ(choice.Take({}, cancel), 0u);
-    ASSERT_EQ(choice.Take({}, cancel), 0u);
-    std::atomic<bool> taken{false};
-    std::thread waiter([&] { taken = choice.Take({}, cancel).has_value(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_FALSE(taken);
-    choice.Release(0);
-    waiter.join();
-    EXPECT_TRUE(taken);
+    const struct {
+        const char* what;
+        std::vector<catalogue::MirrorEntry> mirrors;
+        std::size_t taken;
+    } cases[] = {
+        {"the mirror's two", {{"http://a/", 0}}, 2},
+        {"four over all mirrors", {{"http://a/", 0}, {"http://b/", 0}, {"http://c/", 0}}, 4},
+    };
+    for (const auto& c : cases) {
+        MirrorChoice choice(c.mirrors);
+        std::atomic<bool> cancel{false};
+        for (std::size_t i = 0; i < c.taken; ++i)
+            ASSERT_TRUE(choice.Take({}, cancel)) << c.what;
+        std::atomic<bool> taken{false};
+        std::thread waiter([&] { taken = choice.Take({}, cancel).has_value(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(taken) << c.what;
+        choice.Release(0);
+        waiter.join();
+        EXPECT_TRUE(taken) << c.what;
 
-    std::thread cancelled([&] { taken = choice.Take({}, cancel).has_value(); });
-    cancel = true;
-    cancelled.join();
-    EXPECT_FALSE(taken);
+        std::thread cancelled([&] { taken = choice.Take({}, cancel).has_value(); });
+        cancel = true;
+        cancelled.join();
+        EXPECT_FALSE(taken) << c.what;
+    }
 }
 
 }  // namespace
