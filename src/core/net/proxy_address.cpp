@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/text/encoding.hpp"
+
 namespace launcher::net {
 
 namespace {
@@ -18,13 +20,6 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 std::optional<std::string> PercentDecoded(std::string_view text) {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -32,8 +27,8 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
             decoded += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? text::HexDigit(text[i + 1]) : -1;
+        const int low = high >= 0 ? text::HexDigit(text[i + 2]) : -1;
         if (low < 0)
             return std::nullopt;
         decoded += static_cast<char>(high * 16 + low);

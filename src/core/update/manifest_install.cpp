@@ -119,8 +119,6 @@ class FileBuilder {
         const std::size_t range_blocks =
             static_cast<std::size_t>(std::max<std::int64_t>(1, kRangeBytes / manifest_.block_size));
         const std::size_t ranges = (end - first + range_blocks - 1) / range_blocks;
-        if (ranges == 1)
-            return FetchPiece(first, end);
         std::vector<std::optional<std::string>> failures(ranges);
         std::atomic<bool> failed{false};
         ForEachIndex(

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <future>
 #include <memory>
 #include <system_error>
-#include <future>
 
 #include <nlohmann/json.hpp>
 
@@ -276,7 +276,8 @@ std::optional<ManifestOutcome> RunManifestUpdate(const ManifestRunSettings& sett
                                                  const std::atomic<bool>& cancel) {
     MirrorChoice own(RunMirrors(settings.win_url, settings.listed_mirrors));
     MirrorChoice& mirrors = settings.mirrors ? *settings.mirrors : own;
-    std::future<LocalFiles> local = std::async(std::launch::async, LookAtLocalFiles, std::cref(settings));
+    std::future<LocalFiles> local =
+        std::async(std::launch::async, LookAtLocalFiles, std::cref(settings));
     PublishedManifest published = FetchManifest(mirrors, services, cancel);
     ManifestOutcome outcome;
     if (!published.text && published.refusal) {
